@@ -1,0 +1,133 @@
+-- zemdat: the part of the enterprise database that Trasovka reads.
+--
+-- The enterprise system keeps its texts in Windows-1250, so every table is
+-- cp1250; clients that talk UTF-8 (the mariadb command line) are converted by
+-- the server. Every column but the keys has a default and allows NULL, as the
+-- enterprise system's tables do, so that hand-made rows need to name only the
+-- columns they care about (the server runs in strict mode).
+--
+-- Loaded with the mariadb client or with the test loader, both of which
+-- understand "DELIMITER" lines. Keep comment lines inside a statement free of
+-- a trailing ";", the test loader would end the statement there.
+--
+-- mapa_vyber, the table of saved lists, is Trasovka's own and is created by the
+-- program at start-up when it is missing:
+--   id int(6) auto_increment primary key, identrad char(10) (key identrad),
+--   typ varchar(3) ("OBJ" or "DL"), cislodokla char(10)
+-- Saving a list also writes vlozil (the 19-character entry stamp) and carkod
+-- (the barcode, up to 15 characters), which the program's own create statement
+-- does not add: a site that saves lists needs them added to the table.
+
+-- Document lines: one row per item of an order. The line's state stavobj is
+-- 5 for an open dispatch order and 6 once it is being delivered (delivery notes
+-- in dl/dlrad); other states (1 entered, 9 settled) are of no interest to the map.
+CREATE TABLE obj (
+  identrad int(10) unsigned NOT NULL AUTO_INCREMENT,
+  ode_ico varchar(10) DEFAULT '',
+  stavobj tinyint(3) unsigned DEFAULT 1,
+  dispozice int(10) unsigned DEFAULT 0,
+  dokladd varchar(10) DEFAULT '',
+  datum date DEFAULT NULL,
+  dealer varchar(5) DEFAULT '',
+  druh smallint(5) unsigned DEFAULT 0,
+  naz_dru varchar(40) DEFAULT '',
+  odruda int(10) unsigned DEFAULT 0,
+  naz_odru varchar(40) DEFAULT '',
+  gener varchar(3) DEFAULT '',
+  nazevosiva varchar(60) DEFAULT '',
+  mnozstvi decimal(12,3) DEFAULT 0.000,
+  mj varchar(3) DEFAULT '',
+  stavskladu decimal(12,3) DEFAULT NULL,
+  odb_podnik varchar(60) DEFAULT '',
+  odb_sklad varchar(60) DEFAULT '',
+  odb_psc varchar(10) DEFAULT '',
+  odb_posta varchar(40) DEFAULT '',
+  PRIMARY KEY (identrad),
+  KEY ode_stav (ode_ico, stavobj),
+  KEY dispozice (dispozice),
+  KEY odruda (druh, odruda, gener)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+
+-- Delivery notes. stav: 1 entered, 2 weighed, 3 printed, 4 dispatched,
+-- 5 invoiced, 6 cancelled.
+CREATE TABLE dl (
+  cislodokla char(10) NOT NULL,
+  dispozice int(10) unsigned DEFAULT 0,
+  datum date DEFAULT NULL,
+  stav tinyint(3) unsigned DEFAULT 1,
+  ode_ico varchar(10) DEFAULT '',
+  spz varchar(10) DEFAULT '',
+  PRIMARY KEY (cislodokla),
+  KEY dispozice (dispozice),
+  KEY stav (stav)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+
+-- Delivery note lines. ident is the obj line delivered, 0 for items that
+-- belong to no order line (pallets, packaging). A line may be delivered in
+-- parts, so one ident can have several rows.
+CREATE TABLE dlrad (
+  id int(10) unsigned NOT NULL AUTO_INCREMENT,
+  cislodokla char(10) DEFAULT '',
+  ident int(10) unsigned DEFAULT 0,
+  text varchar(60) DEFAULT '',
+  hmotnostvn decimal(12,3) DEFAULT 0.000,
+  PRIMARY KEY (id),
+  KEY ident (ident),
+  KEY cislodokla (cislodokla)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+
+-- Stored documents. typ: 2 dispatch order, 4 delivery note. cislodokladu is
+-- the document's printed label, the number, "/" and the dealer.
+CREATE TABLE doklady (
+  id int(10) unsigned NOT NULL AUTO_INCREMENT,
+  cislodokladu varchar(20) DEFAULT '',
+  typ tinyint(3) unsigned DEFAULT 0,
+  popis varchar(60) DEFAULT '',
+  vlozeno datetime DEFAULT NULL,
+  obsah longblob DEFAULT NULL,
+  PRIMARY KEY (id),
+  KEY doklad (cislodokladu, typ)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+
+-- Postal-code coordinates: "latitude,longitude", or "chyba" for a code that
+-- cannot be located. psc is stored as the documents have it (with or without
+-- the blank). The key on psc is deliberately not unique: the cache is filled
+-- with plain inserts, and two dispatchers geocoding the same new postal code
+-- at the same time would otherwise have the second run end on a duplicate key.
+CREATE TABLE psc_gps (
+  id int(10) unsigned NOT NULL AUTO_INCREMENT,
+  psc varchar(10) DEFAULT '',
+  gps varchar(40) DEFAULT NULL,
+  PRIMARY KEY (id),
+  KEY psc (psc)
+) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
+
+-- mapa_prikazy(centres, stock): the open dispatch orders of the given centres
+-- as the calling connection's temporary table _map_obj.
+--   p_strediska  centre ids separated by commas, no blanks ("12,15")
+--   p_stav       "A": only lines whose centre has the item in stock (> 0),
+--                anything else: all lines
+-- _map_obj has the columns of obj followed by gps varchar(40), ozn
+-- varchar(1000) and cislodokla char(10), the same layout the delivery-note
+-- set has. gps and ozn start empty (NULL) for the caller to fill.
+-- cislodokla carries the order's number (dispozice), so that an order is
+-- labelled and found by it, and stays NULL for lines not yet given one.
+-- Invoker's rights: the procedure only reads obj and writes the caller's own
+-- temporary table, and does not depend on its creator's account.
+DROP PROCEDURE IF EXISTS mapa_prikazy;
+
+DELIMITER $$
+CREATE PROCEDURE mapa_prikazy(IN p_strediska varchar(1000), IN p_stav char(1))
+  SQL SECURITY INVOKER
+BEGIN
+  DROP TEMPORARY TABLE IF EXISTS _map_obj;
+  CREATE TEMPORARY TABLE _map_obj LIKE obj;
+  ALTER TABLE _map_obj ADD gps varchar(40), ADD ozn varchar(1000), ADD cislodokla char(10);
+  INSERT INTO _map_obj
+    SELECT o.*, NULL, NULL, NULLIF(o.dispozice, 0)
+      FROM obj o
+     WHERE o.stavobj = 5
+       AND FIND_IN_SET(o.ode_ico, p_strediska) > 0
+       AND (p_stav <> 'A' OR o.stavskladu > 0);
+END$$
+DELIMITER ;

@@ -1,0 +1,156 @@
+#pragma once
+// Our thin layer over the MariaDB client: one connection that every statement
+// of the program runs through, and query objects in the style the windows use
+// (statement text cleared, added, then executed or opened; rows walked with
+// first/next; fields read by name).
+//
+// Texts cross the wire in Windows-1250, as the enterprise database keeps them;
+// the layer converts to and from QString itself.
+
+#include "app/Error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct st_mysql;
+
+namespace trasovka {
+
+struct DbParams {
+    QString host = QStringLiteral("0.0.0.0");
+    QString user;
+    QString password;
+    int port = 3306;
+    QString database = QStringLiteral("zemdat");
+};
+
+// The database refused a statement or could not be reached. The message is
+// the server's (or client library's) own text.
+class DbError : public Error {
+public:
+    DbError(const QString &message, unsigned code) : Error(message), m_code(code) {}
+    unsigned code() const { return m_code; }
+
+private:
+    unsigned m_code;
+};
+
+class DbConnection {
+public:
+    DbConnection();
+    explicit DbConnection(const DbParams &params);
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    void setParams(const DbParams &params);
+    const DbParams &params() const { return m_params; }
+
+    // Opens the connection; statements call it themselves when needed.
+    // The connection is never re-established once lost: the temporary tables
+    // of the document set would be gone with it.
+    void connect();
+    void disconnect();
+    bool isConnected() const { return m_mysql != nullptr; }
+    bool wasLost() const { return m_lost; }
+
+    // Runs one statement and discards any result.
+    void execute(const QString &sql);
+
+    // A value made safe to stand between double (or single) quotes of a
+    // statement. Plain values come back unchanged.
+    QString escape(const QString &value);
+
+    // Raw result of one statement; used by DbQuery.
+    struct Result {
+        QStringList fieldNames;
+        std::vector<int> fieldTypes; // the client library's field types
+        std::vector<std::vector<std::optional<QByteArray>>> rows; // bytes as the server sent them
+        bool hasResultSet = false;
+    };
+    Result run(const QString &sql);
+
+private:
+    [[noreturn]] void fail(const char *what = nullptr);
+    st_mysql *handle();
+
+    DbParams m_params;
+    st_mysql *m_mysql = nullptr;
+    bool m_lost = false;
+};
+
+// A statement with its rows. Rows are fetched whole when the query is opened.
+class DbQuery {
+public:
+    explicit DbQuery(DbConnection &connection);
+
+    DbConnection &connection() const { return *m_connection; }
+
+    // Statement text, one line per add(); joined with line feeds.
+    void clear() { m_lines.clear(); }
+    void add(const QString &line) { m_lines.append(line); }
+    void setSql(const QString &text);
+    QString sql() const { return m_lines.join(QLatin1Char('\n')); }
+
+    // Runs the statement without keeping rows.
+    void execSql();
+    // Runs the statement and keeps its rows; the first row is current.
+    void open();
+    void close();
+    // Runs the statement again, staying on the same row number where it exists.
+    void refresh();
+    bool isOpen() const { return m_open; }
+
+    // Row navigation over the rows that pass the record filter.
+    int recordCount() const { return int(m_visible.size()); }
+    bool isEmpty() const { return m_visible.empty(); }
+    int recNo() const { return m_current < 0 ? 0 : m_current + 1; } // from 1; 0 without rows
+    void first();
+    void next();
+    bool eof() const { return m_eof; }
+    bool moveTo(int recNo);
+
+    QStringList fieldNames() const { return m_result.fieldNames; }
+    bool hasField(const QString &name) const { return indexOf(name) >= 0; }
+    // Field of the current row; an unknown name raises DbError.
+    bool isNull(const QString &name) const;
+    QString text(const QString &name) const; // NULL gives an empty text
+    QVariant value(const QString &name) const; // NULL gives an invalid QVariant; numbers as numbers
+    QByteArray bytes(const QString &name) const; // raw bytes, for blobs
+    // Field of any row (index from 0 over the visible rows).
+    QString textAt(int row, const QString &name) const;
+
+    // Record filter: while filtered, only rows it accepts are visible.
+    using RecordFilter = std::function<bool(const DbQuery &query, int rawRow)>;
+    void setFilterRecord(RecordFilter filter) { m_filter = std::move(filter); }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    // Field of a raw (unfiltered) row, for use inside a record filter.
+    QString rawText(int rawRow, const QString &name) const;
+
+private:
+    int indexOf(const QString &name) const;
+    int fieldIndexOrThrow(const QString &name) const;
+    const std::optional<QByteArray> &cell(const QString &name) const;
+    void applyFilter();
+
+    DbConnection *m_connection;
+    QStringList m_lines;
+    bool m_open = false;
+    DbConnection::Result m_result;
+    std::vector<int> m_visible; // raw row indexes that pass the filter
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_filtered = false;
+    RecordFilter m_filter;
+};
+
+} // namespace trasovka

@@ -1,0 +1,57 @@
+// Trasovka: where the open dispatch orders and delivery notes of the chosen
+// centres have to go, on a map, and which of them make up the next tour.
+
+#include "app/TerminationSignals.h"
+#include "app/ui/BrowserEngine.h"
+#include "app/ui/MessageBoxes.h"
+#include "app/ui/MetropolisStyle.h"
+#include "app/ui/RuzaZeduzovFrm.h"
+#include "browser/ui/SimpleTextViewerFrm.h"
+#include "data/ui/Fhledat.h"
+#include "selection/ui/Form2.h"
+#include "selection/ui/Prehld.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+using namespace trasovka;
+
+int main(int argc, char *argv[])
+{
+    // The engine's switches must be in place before the application exists.
+    CreateGlobalCEFApp();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trasovka"));
+    QApplication::setOrganizationName(QStringLiteral("Trasovka"));
+    // The main window decides when the program ends (after its browser has gone).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    BrowserEngine engine;
+
+    if (!applyMetropolisStyle())
+        ShowError(QStringLiteral("Styl vzhledu \"%1\" nelze použít.").arg(QString::fromLatin1(kStyleName)),
+                  QString::fromLatin1(kCaption));
+
+    int status = 0;
+    {
+        // The windows of the program, in the order they are made; they live for
+        // the whole run and go in the reverse order.
+        auto RuzaZeduzovFrm = std::make_unique<TRuzaZeduzovFrm>(engine.profile());
+        auto SimpleTextViewerFrm = std::make_unique<TSimpleTextViewerFrm>();
+        auto Form2 = std::make_unique<TForm2>();
+        auto Fhledat = std::make_unique<TFhledat>(RuzaZeduzovFrm->ZQuery3);
+        auto prehld = std::make_unique<Tprehld>();
+        RuzaZeduzovFrm->setVarietyDialog(Fhledat.get());
+
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, RuzaZeduzovFrm.get(),
+                         &TRuzaZeduzovFrm::endSession);
+
+        RuzaZeduzovFrm->show();
+        status = app.exec();
+    }
+    return status;
+}

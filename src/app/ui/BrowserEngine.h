@@ -1,0 +1,37 @@
+#pragma once
+// The embedded browser engine's process-wide settings. Part of it must be in
+// place before the QApplication exists (command-line switches of the engine),
+// the rest (the profile with its cache) right after.
+
+#include <QString>
+#include <memory>
+
+class QWebEngineProfile;
+
+namespace trasovka {
+
+struct BrowserEngineSettings {
+    QString cache = QStringLiteral("cache");      // folder, relative to the program's folder
+    bool enablePrintPreview = true;
+    bool enableGpu = true;
+    QString logFile = QStringLiteral("debug.log"); // relative to the program's folder
+    int logSeverity = 2;                           // information
+};
+
+// Before QApplication: engine switches (logging) and the attributes it needs.
+void CreateGlobalCEFApp(const BrowserEngineSettings &settings = {});
+
+// After QApplication: owns the browser profile all browsers of the program share.
+class BrowserEngine {
+public:
+    explicit BrowserEngine(const BrowserEngineSettings &settings = {});
+    ~BrowserEngine();
+    QWebEngineProfile *profile() const { return m_profile.get(); }
+    const BrowserEngineSettings &settings() const { return m_settings; }
+
+private:
+    BrowserEngineSettings m_settings;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+};
+
+} // namespace trasovka

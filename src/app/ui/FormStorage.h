@@ -1,0 +1,42 @@
+#pragma once
+// Remembers a window's placement and the values of some of its controls in the
+// program's INI file. Controls are found by object name; a value is restored by
+// setting the control's property, so its ordinary change signals (and with them
+// the window's handlers) run as if the user had set it.
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace trasovka {
+
+class FormStorage {
+public:
+    enum class Kind { Text, Checked, ItemIndex };
+    struct StoredValue {
+        QString key;        // "<control>_<property>"
+        QString control;    // object name
+        Kind kind;
+    };
+
+    FormStorage(QWidget *form, QString iniPath, QString section);
+
+    void setStoredValues(QList<StoredValue> values) { m_values = std::move(values); }
+    const QList<StoredValue> &storedValues() const { return m_values; }
+
+    // Placement first, then the values in their order.
+    void restore();
+    // Returns false with the reason when the file cannot be written.
+    bool save(QString *error = nullptr);
+    bool saved() const { return m_saved; }
+
+private:
+    QWidget *m_form;
+    QString m_iniPath;
+    QString m_section;
+    QList<StoredValue> m_values;
+    bool m_saved = false;
+};
+
+} // namespace trasovka

@@ -1,0 +1,108 @@
+#pragma once
+// The embedded browser component of the main window: the main browser shown in
+// a host panel, plus the further windows a page may open. It reports what the
+// browser does through signals named after the events the window reacts to, and
+// it closes in two steps (asked to close, then closed) so that the window can let
+// the browser go completely before it destroys the panel the browser lives in.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWebEnginePage;
+
+namespace trasovka {
+
+class BrowserView;
+
+// The panel that hosts the main browser (keeps the browser filling it).
+class BrowserWindowParent : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrowserWindowParent(QWidget *parent = nullptr);
+    // Makes the hosted browser fill the panel again.
+    void UpdateSize();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+};
+
+class ChromiumBrowser : public QObject {
+    Q_OBJECT
+public:
+    enum class CloseAction { cbaClose, cbaDelay };
+
+    // The profile must outlive the component.
+    ChromiumBrowser(QWebEngineProfile *profile, QObject *parent = nullptr);
+    ~ChromiumBrowser() override;
+
+    QString DefaultUrl;
+    bool MultiBrowserMode = false;
+
+    // Starts creating the main browser in parent; AfterCreated follows. False when
+    // it cannot start now (no host, or a main browser already exists).
+    bool CreateBrowser(QWidget *parent);
+    bool Initialized() const { return m_mainId != 0; }
+    // Identifier of the main browser, 0 when there is none.
+    int BrowserId() const { return m_mainId; }
+    bool IsSameBrowser(int browserId) const { return browserId != 0 && browserId == m_mainId; }
+    int browserCount() const { return int(m_browsers.size()); }
+
+    // Asks every browser to close: Close, then BeforeClose for each of them.
+    void CloseAllBrowsers();
+
+    void LoadURL(const QUrl &url);
+    void Reload();
+    // Runs a script in the main frame of the main browser.
+    void ExecuteJavaScript(const QString &code, const QUrl &scriptUrl = QUrl(), int startLine = 0);
+    QUrl currentUrl() const;
+
+    QWebEngineView *mainView() const;
+    QWebEnginePage *mainPage() const;
+    QWidget *hostWindowOf(int browserId) const;
+    QWebEnginePage *pageOf(int browserId) const;
+
+signals:
+    void AfterCreated(int browserId);
+    // The handler may set *action to cbaDelay: the browser then waits until its
+    // host window has been destroyed before it closes.
+    void Close(int browserId, trasovka::ChromiumBrowser::CloseAction *action);
+    void BeforeClose(int browserId);
+
+    void TitleChange(int browserId, const QString &title);
+    void LoadingProgressChange(int browserId, double progress);
+    void LoadingStateChange(int browserId, bool isLoading);
+    void LoadEnd(int browserId, const QString &frameName, bool frameValid);
+    void LoadError(int browserId, int errorCode, const QString &errorText, const QUrl &failedUrl);
+    void ConsoleMessage(int browserId, const QString &message);
+    void StatusMessage(int browserId, const QString &value);
+    void AddressChange(int browserId, const QUrl &url);
+    // A mouse button pressed in the page's own widget, before the page sees it.
+    void RenderMousePress(int browserId, Qt::MouseButton button, const QPoint &position);
+    // Focus moved to a form field of a page; password values are never passed on.
+    void FocusedNodeChanged(int browserId, const QString &value);
+
+private:
+    struct Browser {
+        QPointer<BrowserView> view;
+        QPointer<QWidget> host;  // the panel or the further window holding the view
+        bool closing = false;
+    };
+    int addBrowser(BrowserView *view, QWidget *host);
+    void wireView(int id, BrowserView *view);
+    void closeBrowser(int id);
+    void finishClose(int id);
+    BrowserView *createPopup();
+    friend class BrowserView;
+
+    QWebEngineProfile *m_profile;
+    QHash<int, Browser> m_browsers;
+    int m_mainId = 0;
+    int m_nextId = 1;
+};
+
+} // namespace trasovka

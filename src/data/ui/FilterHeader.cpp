@@ -1,0 +1,257 @@
+#include "data/ui/FilterHeader.h"
+
+#include "data/ui/RadioGroup.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace trasovka {
+
+namespace {
+
+// Accent of the program's green window style.
+const QColor kGreen(0x4f, 0x8a, 0x2b);
+
+// The header's emblem: a map pin standing in a sown field.
+QPixmap headerPicture(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const qreal s = size;
+    // Field with furrows.
+    QPainterPath field;
+    field.moveTo(0.05 * s, 0.95 * s);
+    field.lineTo(0.30 * s, 0.62 * s);
+    field.lineTo(0.70 * s, 0.62 * s);
+    field.lineTo(0.95 * s, 0.95 * s);
+    field.closeSubpath();
+    p.fillPath(field, QColor(0x9c, 0xc7, 0x5a));
+    p.setPen(QPen(QColor(0x5d, 0x8a, 0x2a), qMax<qreal>(1.0, s / 60)));
+    for (int i = 1; i < 6; ++i) {
+        const qreal x = 0.30 * s + i * 0.4 * s / 6;
+        const qreal xb = 0.05 * s + i * 0.9 * s / 6;
+        p.drawLine(QPointF(x, 0.62 * s), QPointF(xb, 0.95 * s));
+    }
+
+    // Pin.
+    const QPointF tip(0.5 * s, 0.80 * s);
+    const QPointF centre(0.5 * s, 0.34 * s);
+    const qreal r = 0.24 * s;
+    QPainterPath pin;
+    pin.moveTo(tip);
+    pin.arcTo(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), -30, 240);
+    pin.closeSubpath();
+    p.setPen(QPen(QColor(0x2e, 0x5a, 0x17), qMax<qreal>(1.0, s / 45)));
+    p.setBrush(kGreen);
+    p.drawPath(pin);
+
+    // A seed in the pin's eye.
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(centre, 0.13 * s, 0.13 * s);
+    p.setBrush(QColor(0xc8, 0x9b, 0x3c));
+    p.save();
+    p.translate(centre);
+    p.rotate(-30);
+    p.drawEllipse(QPointF(0, 0), 0.055 * s, 0.095 * s);
+    p.restore();
+    return pixmap;
+}
+
+QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QCheckBox *makeCheckBox(const char *name, const QString &text, QWidget *parent)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+} // namespace
+
+QGroupBox *FilterHeader::makePanel(const char *name, const QString &caption)
+{
+    auto *panel = new QGroupBox(caption, this);
+    panel->setObjectName(QLatin1String(name));
+    panel->setProperty("whitePanel", true);
+    return panel;
+}
+
+FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelHeader"));
+    setFixedHeight(kHeight);
+    setStyleSheet(QStringLiteral(
+                      "QGroupBox[whitePanel=\"true\"] { background-color: white; border: 1px solid %1;"
+                      " margin: 0px; padding: 19px 3px 1px 3px; }"
+                      "QGroupBox[whitePanel=\"true\"]::title { subcontrol-origin: border; subcontrol-position: top left;"
+                      " left: 0px; top: 0px; padding: 1px 8px; color: white; background-color: %1; }"
+                      "QGroupBox[whitePanel=\"true\"]:disabled::title { background-color: #a9b99f; }")
+                      .arg(kGreen.name()));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->setSpacing(6);
+
+    Image1 = makeLabel("Image1", QString(), this);
+    Image1->setPixmap(headerPicture(96));
+    Image1->setFixedSize(100, 100);
+    Image1->setAlignment(Qt::AlignCenter);
+    row->addWidget(Image1);
+
+    suiProgressBar1 = new QProgressBar(this);
+    suiProgressBar1->setObjectName(QStringLiteral("suiProgressBar1"));
+    suiProgressBar1->setFixedWidth(150);
+    suiProgressBar1->hide();
+    row->addWidget(suiProgressBar1);
+
+    // Document kind and the boxes that belong to each kind: stock under the
+    // orders, the note states under the delivery notes.
+    suiPanel1 = makePanel("suiPanel1", QStringLiteral("Výběr dokladu"));
+    suiRadioButton1 = new QRadioButton(QStringLiteral(" příkazy"), suiPanel1);
+    suiRadioButton1->setObjectName(QStringLiteral("suiRadioButton1"));
+    suiRadioButton2 = new QRadioButton(QStringLiteral(" DL"), suiPanel1);
+    suiRadioButton2->setObjectName(QStringLiteral("suiRadioButton2"));
+    suiCheckBox5 = makeCheckBox("suiCheckBox5", QStringLiteral(" stav skladu > 0"), suiPanel1);
+    suiCheckBox2 = makeCheckBox("suiCheckBox2", QStringLiteral("stav 3"), suiPanel1);
+    suiCheckBox3 = makeCheckBox("suiCheckBox3", QStringLiteral("stav 4"), suiPanel1);
+    {
+        auto *grid = new QGridLayout(suiPanel1);
+        grid->setContentsMargins(6, 2, 6, 2);
+        grid->setHorizontalSpacing(14);
+        grid->setVerticalSpacing(2);
+        grid->addWidget(suiRadioButton1, 0, 0);
+        grid->addWidget(suiCheckBox5, 1, 0);
+        grid->addWidget(suiRadioButton2, 0, 1);
+        grid->addWidget(suiCheckBox2, 1, 1);
+        grid->addWidget(suiCheckBox3, 2, 1);
+        grid->setRowStretch(3, 1);
+    }
+    suiRadioButton1->setChecked(true);
+    suiCheckBox2->setEnabled(false);
+    suiCheckBox3->setEnabled(false);
+    row->addWidget(suiPanel1);
+
+    suiPanel2 = makePanel("suiPanel2", QStringLiteral("Výběr středisek"));
+    Label2 = makeLabel("Label2", QStringLiteral("Střediska oddělit čárkou"), suiPanel2);
+    suiEdit1 = new QLineEdit(suiPanel2);
+    suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
+    {
+        auto *column = new QVBoxLayout(suiPanel2);
+        column->setContentsMargins(6, 2, 6, 2);
+        column->setSpacing(2);
+        column->addWidget(Label2);
+        column->addWidget(suiEdit1);
+        column->addStretch();
+    }
+    suiPanel2->setFixedWidth(190);
+    row->addWidget(suiPanel2);
+
+    suiPanel3 = makePanel("suiPanel3", QStringLiteral("Místo skladu"));
+    Label3 = makeLabel("Label3", QStringLiteral("Název místa nebo PSČ"), suiPanel3);
+    suiCheckBox4 = makeCheckBox("suiCheckBox4", QStringLiteral("ukázat"), suiPanel3);
+    suiEdit2 = new QLineEdit(suiPanel3);
+    suiEdit2->setObjectName(QStringLiteral("suiEdit2"));
+    {
+        auto *grid = new QGridLayout(suiPanel3);
+        grid->setContentsMargins(6, 2, 6, 2);
+        grid->setSpacing(2);
+        grid->addWidget(Label3, 0, 0);
+        grid->addWidget(suiCheckBox4, 0, 1);
+        grid->addWidget(suiEdit2, 1, 0, 1, 2);
+        grid->setRowStretch(2, 1);
+    }
+    suiPanel3->setFixedWidth(230);
+    row->addWidget(suiPanel3);
+
+    suiPanel4 = makePanel("suiPanel4", QStringLiteral("Filtr odrůda"));
+    suiCheckBox1 = makeCheckBox("suiCheckBox1", QStringLiteral("filtr"), suiPanel4);
+    suiMemo1 = new QPlainTextEdit(suiPanel4);
+    suiMemo1->setObjectName(QStringLiteral("suiMemo1"));
+    // The variety is chosen through the search dialog only.
+    suiMemo1->setReadOnly(true);
+    suiMemo1->setFixedHeight(48);
+    {
+        auto *column = new QVBoxLayout(suiPanel4);
+        column->setContentsMargins(6, 2, 6, 2);
+        column->setSpacing(2);
+        column->addWidget(suiCheckBox1);
+        column->addWidget(suiMemo1);
+        column->addStretch();
+    }
+    suiPanel4->setFixedWidth(240);
+    row->addWidget(suiPanel4);
+
+    suiButton1 = new QPushButton(QStringLiteral("aktualizovat"), this);
+    suiButton1->setObjectName(QStringLiteral("suiButton1"));
+    suiButton1->setMinimumSize(100, 40);
+    row->addWidget(suiButton1, 0, Qt::AlignVCenter);
+
+    RadioGroup1 = new RadioGroup(QStringLiteral(" Typ "), {QStringLiteral("sliniční"), QStringLiteral("terénní")}, this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setItemIndex(0);
+    RadioGroup1->setFixedWidth(110);
+    row->addWidget(RadioGroup1);
+
+    Label4 = makeLabel("Label4", QString(), this);
+    row->addWidget(Label4);
+    Label5 = makeLabel("Label5", QString(), this);
+    row->addWidget(Label5);
+    Label1 = makeLabel("Label1", QStringLiteral("STRPENÍ - DOTAZY NA GOOGLE MAPY!"), this);
+    Label1->hide();
+    row->addWidget(Label1);
+    row->addStretch();
+
+    connect(suiRadioButton1, &QRadioButton::toggled, this, &FilterHeader::suiRadioButton1Click);
+    connect(suiRadioButton2, &QRadioButton::toggled, this, &FilterHeader::suiRadioButton1Click);
+}
+
+void FilterHeader::suiRadioButton1Click()
+{
+    // A box keeps its tick while disabled; the builder reads each box only for
+    // the kind it belongs to.
+    const bool notes = suiRadioButton2->isChecked();
+    suiCheckBox2->setEnabled(notes);
+    suiCheckBox3->setEnabled(notes);
+    suiCheckBox5->setEnabled(!notes);
+}
+
+DocumentFilter FilterHeader::filter(const QString &varietyCondition) const
+{
+    DocumentFilter f;
+    f.deliveryNotes = suiRadioButton2->isChecked();
+    f.centres = suiEdit1->text();
+    f.stockOnly = suiCheckBox5->isChecked();
+    f.state3 = suiCheckBox2->isChecked();
+    f.state4 = suiCheckBox3->isChecked();
+    f.varietyCondition = varietyCondition;
+    return f;
+}
+
+void FilterHeader::setLockedByOverview(bool locked)
+{
+    suiPanel1->setEnabled(!locked);
+    suiPanel2->setEnabled(!locked);
+    suiPanel3->setEnabled(!locked);
+}
+
+} // namespace trasovka

@@ -1,0 +1,328 @@
+#include "map/MapPage.h"
+
+#include "app/Cp1250.h"
+#include "app/Database.h"
+#include "app/Error.h"
+#include "app/TextHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace trasovka::MapPage {
+
+namespace {
+
+// The page is assembled as a QString holding one byte per character (the
+// Latin-1 view), so that the text helpers can replace placeholders in it while
+// template bytes in Windows-1250 and value bytes in UTF-8 stay exactly as they are.
+QString byteView(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+// Fixed parts of the page are Windows-1250.
+QString ansiView(const QString &text)
+{
+    return byteView(cp1250::fromUnicode(text));
+}
+
+// Place texts keep only what Windows-1250 can hold, as the enterprise data
+// looks after passing through the system's code page...
+QString viaAnsi(const QString &text)
+{
+    return cp1250::toUnicode(cp1250::fromUnicode(text));
+}
+
+// ...and go into the page as UTF-8.
+QString utf8View(const QString &text)
+{
+    return byteView(EncodeUtf8(text));
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// One marker call per located place; the program redraws a marker with the
+// same call, so its shape must not change.
+QString placeMarkerLine(const QString &gps, const QString &postOffice, const QString &markerLines,
+                        const QString &ids)
+{
+    const QString latitude = ansiView(jsString(TokenAt(gps, u',', 0)));
+    const QString longitude = ansiView(jsString(TokenAt(gps, u',', 1)));
+    const QString office = utf8View(jsString(viaAnsi(postOffice)));
+    // Escaped first, so that the "\n" put in for each "@" stays a line break of
+    // the script string and a backslash of the data stays a backslash.
+    QString lines = jsString(viaAnsi(markerLines));
+    lines.replace(u'@', QStringLiteral("\\n"));
+    lines.replace(u'|', u' ');
+
+    QString line;
+    line.reserve(64 + latitude.size() + longitude.size() + 2 * office.size() + 2 * lines.size() + ids.size());
+    line += QStringLiteral("    codeAddress2(\"");
+    line += latitude;
+    line += QStringLiteral("\", \"");
+    line += longitude;
+    line += QStringLiteral("\", \"");
+    line += office;
+    line += QStringLiteral("\\n");
+    line += utf8View(lines);
+    line += QStringLiteral("\", \"");
+    line += office;
+    line += QStringLiteral("\", \"");
+    line += utf8View(jsString(viaAnsi(ids)));
+    line += QStringLiteral("\");");
+    line += u'\r';
+    return line;
+}
+
+constexpr char kDefaultPage[] = R"PAGE(<!DOCTYPE html>
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8">
+<meta name="viewport" content="initial-scale=1.0, user-scalable=no">
+<title>Mapa</title>
+<style>
+html, body { height: 100%; margin: 0; padding: 0; }
+#map_canvas { height: 100%; width: 100%; }
+#identr { display: none; }
+</style>
+<script src="https://maps.googleapis.com/maps/api/js?v=3.22&amp;language=cs&amp;key=@KEY@"></script>
+<script>
+var geocoder;
+var map;
+var iconMisto = "https://maps.google.com/mapfiles/ms/icons/red-dot.png";
+var iconVybrano = "https://maps.google.com/mapfiles/ms/icons/green-dot.png";
+
+function initialize() {
+  geocoder = new google.maps.Geocoder();
+  map = new google.maps.Map(document.getElementById("map_canvas"), {
+    zoom: 8,
+    center: new google.maps.LatLng(49.3961, 15.5912),
+    mapTypeId: google.maps.MapTypeId.ROADMAP,
+    streetViewControl: false
+  });
+#0#
+  codeAddressC("Jihlava,Cesko", "Center");
+#1#
+}
+
+function codeAddressC(address) {
+  setTimeout(function () {
+    geocoder.geocode({ address: address }, function (results, status) {
+      if (status == google.maps.GeocoderStatus.OK) {
+        map.setCenter(results[0].geometry.location);
+      } else {
+        alert("Neznam: " + address);
+      }
+    });
+  }, 500);
+}
+
+function codeAddress(address, kind) {
+  setTimeout(function () {
+    geocoder.geocode({ address: address }, function (results, status) {
+      if (status == google.maps.GeocoderStatus.OK) {
+        new google.maps.Marker({
+          map: map,
+          position: results[0].geometry.location,
+          label: address,
+          title: address,
+          zIndex: google.maps.Marker.MAX_ZINDEX + 1
+        });
+      } else {
+        alert("Neznam: " + address);
+      }
+    });
+  }, 500);
+}
+
+function codeAddress2(lat, lng, title, place, ids) {
+  var chosen = false;
+  var marker = new google.maps.Marker({
+    map: map,
+    position: new google.maps.LatLng(parseFloat(lat), parseFloat(lng)),
+    icon: iconMisto,
+    label: "0",
+    title: title
+  });
+  marker.addListener("click", function () {
+    chosen = !chosen;
+    marker.setIcon(chosen ? iconVybrano : iconMisto);
+    marker.setLabel(chosen ? "1" : "0");
+    document.getElementById("identrad").value = (chosen ? "A" : "Z") + ids;
+  });
+}
+
+window.addEventListener("load", initialize);
+</script>
+</head>
+<body>
+<div id="map_canvas"></div>
+<div id="identr"><input type="hidden" id="identrad" value=""></div>
+</body>
+</html>
+)PAGE";
+
+} // namespace
+
+QString placeQuery()
+{
+    return QStringLiteral("select GROUP_CONCAT(identrad separator \"|\") as identrad, odb_psc, odb_posta, gps, "
+                          "GROUP_CONCAT(ozn SEPARATOR \"@\") as ozn from _map_obj group by odb_psc order by odb_psc");
+}
+
+QByteArray defaultTemplate(const QString &apiKey)
+{
+    // Percent-encoding leaves only letters, digits and "-._~%", which are safe
+    // in the URL, in the HTML attribute and for the script alike.
+    QByteArray page(kDefaultPage);
+    page.replace("@KEY@", QUrl::toPercentEncoding(apiKey));
+    return page;
+}
+
+QByteArray readTemplate(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw FileError(QStringLiteral("Soubor %1 neexistuje.").arg(nativePath(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Soubor %1 nelze otevřít: %2").arg(nativePath(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(nativePath(path), file.errorString()));
+
+    const auto decoded = [&bytes](QStringConverter::Encoding encoding, qsizetype bomSize) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        return cp1250::fromUnicode(decoder.decode(QByteArrayView(bytes).sliced(bomSize)));
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return decoded(QStringConverter::Utf8, 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return decoded(QStringConverter::Utf16LE, 2);
+    if (bytes.startsWith("\xFE\xFF"))
+        return decoded(QStringConverter::Utf16BE, 2);
+    return bytes;
+}
+
+QString jsString(const QString &value)
+{
+    const auto special = [](QChar c) {
+        switch (c.unicode()) {
+        case u'\\': case u'"': case u'\'': case u'\r': case u'\n': case u'<': case 0x2028: case 0x2029:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (std::none_of(value.cbegin(), value.cend(), special))
+        return value;
+
+    QString escaped;
+    escaped.reserve(value.size() + 16);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        switch (c.unicode()) {
+        case u'\\': escaped += QLatin1String("\\\\"); break;
+        case u'"': escaped += QLatin1String("\\\""); break;
+        case u'\'': escaped += QLatin1String("\\'"); break;
+        case u'\r': escaped += QLatin1String("\\r"); break;
+        case u'\n': escaped += QLatin1String("\\n"); break;
+        case 0x2028: escaped += QLatin1String("\\u2028"); break;
+        case 0x2029: escaped += QLatin1String("\\u2029"); break;
+        case u'<':
+            // "</script>" would end the script element and "<!--" can keep the
+            // next one from ending it; a lone "<" is harmless.
+            if (QStringView(value).mid(i + 1).startsWith(u'/')) {
+                escaped += QLatin1String("<\\/");
+                ++i;
+            } else if (QStringView(value).mid(i + 1).startsWith(QLatin1String("!--"))) {
+                escaped += QLatin1String("\\x3C");
+            } else {
+                escaped += c;
+            }
+            break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+Result generate(const QByteArray &pageTemplate, const Options &options, DbQuery &places)
+{
+    QString actual = byteView(pageTemplate);
+
+    actual = ReplaceAllText(actual, QStringLiteral("#typ_mapy#"),
+                            options.mapTypeIndex == 0 ? QStringLiteral("roadmap") : QStringLiteral("terrain"));
+
+    QString storeLine;
+    if (options.showStore && !options.storeText.trimmed().isEmpty()) {
+        // "#1#" typed into the store box is data, not a place for the markers.
+        const QString store = ReplaceAllText(jsString(FoldDiacritics(options.storeText)), QStringLiteral("#1#"),
+                                             QStringLiteral("\\x231#"));
+        storeLine = ansiView(QStringLiteral("    codeAddress(\"") + store + QStringLiteral(",Cesko\", \"Sklad\");"));
+    }
+    actual = ReplaceAllText(actual, QStringLiteral("#0#"), storeLine);
+
+    Result result;
+    // Every place lands before "#1#", which stays behind it, so the places stand
+    // in query order and "#1#" is gone at the end. Collecting the lines and
+    // putting them in at once gives the same page as doing it place by place,
+    // without rescanning the growing page for every place (and without treating
+    // a "#1#" inside a place's data as the placeholder).
+    QString markers;
+    for (places.first(); !places.eof(); places.next()) {
+        const QString gps = places.text(QStringLiteral("gps"));
+        if (places.isNull(QStringLiteral("gps")) || gps == QLatin1String("chyba")) {
+            result.unlocated += u'|' + places.text(QStringLiteral("odb_psc")) + QLatin1String("  ")
+                                + places.text(QStringLiteral("odb_posta"));
+            ++result.unlocatedCount;
+            continue;
+        }
+        markers += placeMarkerLine(gps, places.text(QStringLiteral("odb_posta")), places.text(QStringLiteral("ozn")),
+                                   places.text(QStringLiteral("identrad")));
+    }
+    actual = ReplaceAllText(actual, QStringLiteral("#1#"), markers);
+
+    result.page = withCrLfLines(actual.toLatin1());
+    return result;
+}
+
+QByteArray withCrLfLines(const QByteArray &text)
+{
+    QByteArray lines;
+    lines.reserve(text.size() + text.size() / 32 + 2);
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    while (p != end) {
+        const char *lineEnd = p;
+        while (lineEnd != end && *lineEnd != '\r' && *lineEnd != '\n')
+            ++lineEnd;
+        lines.append(p, lineEnd - p);
+        lines.append("\r\n", 2);
+        p = lineEnd;
+        if (p != end && *p == '\r')
+            ++p;
+        if (p != end && *p == '\n')
+            ++p;
+    }
+    return lines;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(nativePath(path), file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw FileError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(nativePath(path), file.errorString()));
+}
+
+} // namespace trasovka::MapPage

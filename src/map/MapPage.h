@@ -1,0 +1,63 @@
+#pragma once
+// The map page: a template (bytes in Windows-1250) with three placeholders that
+// the program fills from the current document set, written as map.html.
+//
+// The template contract: "#typ_mapy#" where the map type identifier belongs
+// ("roadmap" or "terrain"); "#0#" and then "#1#" inside script that runs once the
+// map exists; script functions codeAddress(address, kind) and
+// codeAddress2(lat, lng, title, place, ids); an element with id "identrad" whose
+// value a marker click sets to "A" or "Z" followed by the ids; UTF-8 declared.
+//
+// Everything here is free of widgets: the main window reads its header controls,
+// opens the place query, and loads the bytes this produces into its browser.
+
+#include <QByteArray>
+#include <QString>
+
+namespace trasovka {
+
+class DbQuery;
+
+namespace MapPage {
+
+// The statement of the place query: one row per postal code.
+QString placeQuery();
+
+// The page shown until script.txt has been read, or when reading it failed:
+// the Google Maps JavaScript API with the given key.
+QByteArray defaultTemplate(const QString &apiKey);
+
+// script.txt as a template. A byte-order mark selects UTF-8 or UTF-16; without
+// one the bytes are taken as Windows-1250 already. Characters that Windows-1250
+// lacks become '?'. Throws FileError when the file cannot be read.
+QByteArray readTemplate(const QString &path);
+
+// A value made safe to stand inside a "..." or '...' string of page script,
+// including inside a <script> element. Plain values come back unchanged.
+QString jsString(const QString &value);
+
+struct Options {
+    int mapTypeIndex = 0; // item of the header's map type choice: 0 road map, anything else terrain
+    bool showStore = false; // the header's "ukázat" tick
+    QString storeText; // the store place box, as typed
+};
+
+struct Result {
+    QByteArray page; // exactly the bytes of map.html
+    QString unlocated; // "|" psc, two blanks, post office for every place without coordinates
+    int unlocatedCount = 0;
+};
+
+// Fills the template from the rows of places, an open query over placeQuery()
+// (walked from its first row; opening and closing it is the caller's).
+// Throws DbError when a row cannot be read.
+Result generate(const QByteArray &pageTemplate, const Options &options, DbQuery &places);
+
+// Lines split at CR, LF or CR LF, each written with CR LF, the last included.
+QByteArray withCrLfLines(const QByteArray &text);
+
+// Writes the page at once or not at all. Throws FileError.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace MapPage
+} // namespace trasovka

@@ -1,0 +1,30 @@
+#pragma once
+// What the map page and the browser report, turned into the texts the main
+// window shows and the selection it hands on.
+
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace trasovka::pageevents {
+
+// The script that makes the page report the value of its "identrad" element.
+QString reportScript();
+
+// A console message of the page that is a marker report ("osivo:" + value)
+// gives the pending selection text; any other message gives nothing.
+std::optional<QString> acceptConsoleReport(const QString &message);
+
+// "Trasovka - <title>", or "Trasovka" for an empty title.
+QString captionFor(const QString &title);
+// "Načítání... 46%" for 0.456.
+QString loadingProgressText(double progress);
+// "načteno : '<frame name>'" with quotes inside the name doubled.
+QString loadEndText(const QString &frameName);
+// The page shown in place of a frame that failed to load. Values are
+// HTML-escaped so that a crafted address cannot put markup into the page.
+QString loadErrorPage(const QUrl &failedUrl, const QString &errorText, int errorCode);
+// Aborted navigations (replaced by a newer one) are no error for the user.
+bool isAbortedNavigation(int errorCode);
+
+} // namespace trasovka::pageevents

@@ -1,0 +1,11 @@
+#include "selection/ui/Form2.h"
+
+namespace trasovka {
+
+TForm2::TForm2(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Trasovka"));
+}
+
+} // namespace trasovka

@@ -1,0 +1,192 @@
+#include "web/UncachedFetch.h"
+
+#include "app/Error.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcFetch, "trasovka.web.fetch", QtWarningMsg)
+
+namespace trasovka {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What one transfer knows while curl calls back into it. Nothing here may
+// throw: the callbacks run inside curl's C code.
+struct Transfer {
+    explicit Transfer(const QString &fileName) : file(fileName) {}
+
+    QFile file;
+    bool replyArrived = false; // the final reply's headers (or body) came in
+    bool fileFailed = false;
+    QString fileError;
+
+    // State of the header block being received; redirects and interim replies
+    // have blocks of their own that are not the reply.
+    long blockStatus = 0;
+    bool blockHasLocation = false;
+
+    bool openFile()
+    {
+        if (file.isOpen())
+            return true;
+        if (fileFailed)
+            return false;
+        // Truncate only now that the server has answered: a request that gets
+        // no reply must leave the previous reply in the file.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fileFailed = true;
+            fileError = file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    bool write(const char *data, size_t size)
+    {
+        replyArrived = true;
+        if (!openFile())
+            return false;
+        if (file.write(data, qint64(size)) != qint64(size)) {
+            fileFailed = true;
+            fileError = file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    void header(const char *data, size_t size)
+    {
+        const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            const QList<QByteArray> parts = line.split(' ');
+            blockStatus = parts.size() > 1 ? parts.at(1).toLong() : 0;
+            blockHasLocation = false;
+        } else if (line.toLower().startsWith("location:")) {
+            blockHasLocation = true;
+        } else if (line.isEmpty()) {
+            const bool interim = blockStatus < 200;
+            const bool redirect = blockStatus >= 300 && blockStatus < 400 && blockStatus != 304 && blockHasLocation;
+            if (!interim && !redirect)
+                replyArrived = true;
+        }
+    }
+};
+
+size_t onBody(char *data, size_t size, size_t count, void *user)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const size_t bytes = size * count;
+    return t->write(data, bytes) ? bytes : 0; // a short count makes curl abort
+}
+
+size_t onHeader(char *data, size_t size, size_t count, void *user)
+{
+    static_cast<Transfer *>(user)->header(data, size * count);
+    return size * count;
+}
+
+struct CurlEasyDeleter {
+    void operator()(CURL *h) const { curl_easy_cleanup(h); }
+};
+struct CurlListDeleter {
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+[[noreturn]] void throwFileError(const QString &fileName, const QString &reason)
+{
+    throw FileError(QStringLiteral("Nelze zapsat soubor %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
+}
+
+} // namespace
+
+bool DownloadURL_NOCache(const QString &url, const QString &fileName)
+{
+    return DownloadURL_NOCache(url, fileName, FetchTimeouts{});
+}
+
+bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts)
+{
+    initCurlOnce();
+
+    std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
+    if (!curl)
+        return false;
+
+    // The request must reach the server even through caching proxies.
+    std::unique_ptr<curl_slist, CurlListDeleter> headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+    if (!headers || !curl_slist_append(headers.get(), "Pragma: no-cache"))
+        return false;
+
+    Transfer transfer(fileName);
+    const QByteArray urlBytes = url.toUtf8();
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    CURL *h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "zevizuv");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    // Only the web services' own schemes; a reply never comes from a local file.
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS, long(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    // The proxy comes from the environment (http_proxy, https_proxy, no_proxy),
+    // which is what curl does unless told otherwise; its CONNECT reply is not ours.
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(timeouts.connectMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeouts.totalMs));
+    // Time-outs without signals: the program has other threads (the browser engine).
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+
+    const CURLcode rc = curl_easy_perform(h);
+    curl.reset();
+    headers.reset();
+
+    if (transfer.fileFailed)
+        throwFileError(fileName, transfer.fileError);
+
+    if (!transfer.replyArrived) {
+        // The URL (and with it the key) stays out of the log.
+        qCInfo(lcFetch, "no reply: %s (%s)", curl_easy_strerror(rc), errorText);
+        return false;
+    }
+
+    // A reply without a body still replaces the previous reply.
+    if (!transfer.openFile())
+        throwFileError(fileName, transfer.fileError);
+    if (!transfer.file.flush())
+        throwFileError(fileName, transfer.file.errorString());
+    transfer.file.close();
+
+    if (rc != CURLE_OK)
+        qCInfo(lcFetch, "reply broke off: %s (%s)", curl_easy_strerror(rc), errorText);
+    return true;
+}
+
+} // namespace trasovka

@@ -1,0 +1,105 @@
+#pragma once
+// A loopback stand-in for the two map web services (geocoding and distance
+// matrix), for the tests and for the offline demo. It serves on 127.0.0.1 from a
+// background thread and answers in the real services' reply layouts:
+//
+//   .../geocode/xml?key=K&address=PSC,Post+office&sensor=false
+//       XML GeocodeResponse; the place is looked up by the postal code (the
+//       address up to its first comma, blanks removed).
+//   .../distancematrix/json?units=metrics&origins=A&destinations=B&key=K
+//       JSON in the service's indented layout ("status" : "OK"); the distance is
+//       taken from setDistance(), else computed when both ends are coordinates
+//       ("lat,lng", or a place name given to setPlace()), else the element
+//       reports ZERO_RESULTS.
+//
+// Every request is recorded with the time it arrived. Any key is accepted.
+
+#include "app/ServiceSettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace trasovka {
+
+class ServiceStub {
+public:
+    enum class Failure {
+        None,
+        ZeroResults,    // the service knows no such place / route
+        OverQueryLimit, // quota exceeded
+        RequestDenied,  // key refused
+        HtmlErrorPage,  // HTTP 500 with an HTML page instead of the service's reply
+        Slow,           // the normal reply, after slowDelay()
+        Broken,         // headers and half of the body, then the connection drops
+    };
+
+    struct Request {
+        QString path;
+        QString target;               // path and query exactly as sent
+        QMap<QString, QString> query; // decoded values
+        QMap<QString, QString> headers; // names in lower case
+        QDateTime time;
+        std::chrono::steady_clock::time_point steady;
+    };
+
+    ServiceStub();
+    ~ServiceStub(); // stops the server
+    ServiceStub(const ServiceStub &) = delete;
+    ServiceStub &operator=(const ServiceStub &) = delete;
+
+    // Starts serving on 127.0.0.1; port 0 picks a free one. Returns the bound
+    // port, or -1 when the port cannot be had.
+    int start(int port = 0);
+    // Stops serving; a slow reply under way is cut short.
+    void stop();
+    bool isRunning() const;
+    int port() const;
+    QString baseUrl() const; // http://127.0.0.1:<port>
+    // Settings that send both services here, with the given key.
+    ServiceSettings settings(const QString &apiKey = QStringLiteral("stub-key")) const;
+
+    // The table of places. Postal codes are compared without blanks; lat and lng
+    // are written into the reply exactly as given. A name also makes the place
+    // usable as a distance end ("Pardubice" or "Pardubice,Cesko").
+    void setPlace(const QString &psc, const QString &lat, const QString &lng, const QString &name = QString());
+    void setFailure(const QString &psc, Failure failure);
+    // Reads lines "psc<TAB>lat,lng[<TAB>name]" or "psc<TAB>ZERO_RESULTS" (also
+    // OVER_QUERY_LIMIT, REQUEST_DENIED, HTML_ERROR, SLOW, BROKEN); blank lines
+    // and lines starting with '#' are skipped. Returns an error text, empty on success.
+    QString loadPlaces(const QString &fileName);
+
+    // Distances in km between exact origin and destination texts (one direction).
+    void setDistance(const QString &origin, const QString &destination, double km);
+    void setDistanceFailure(const QString &origin, const QString &destination, Failure failure);
+
+    // Every reply waits this long first (the real service's reply time).
+    void setReplyDelay(int ms);
+    // How long a Failure::Slow reply waits.
+    void setSlowDelay(int ms);
+
+    QList<Request> requests() const;
+    void clearRequests();
+    // Called on the server's thread for every request as it arrives.
+    void setRequestObserver(std::function<void(const Request &)> observer);
+
+    // The reply texts, public so that tests can compare against the layout.
+    static QByteArray geocodeXml(const QString &status, const QString &formattedAddress, const QString &lat,
+                                 const QString &lng, const QString &errorMessage = QString());
+    static QByteArray distanceJson(const QString &origin, const QString &destination, const QString &status,
+                                   int metres);
+    // "850 m" below one kilometre, "12.3 km" below 100 km, "206 km" above.
+    static QString distanceText(int metres);
+    static double greatCircleKm(double lat1, double lng1, double lat2, double lng2);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace trasovka

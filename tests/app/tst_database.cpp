@@ -1,0 +1,291 @@
+// The database layer against the real server: Windows-1250 on the wire, safe
+// values in statements, the connection's own temporary tables, and errors that
+// reach the user as text instead of crashing.
+
+#include "app/Cp1250.h"
+#include "app/Database.h"
+#include "support/TestDatabase.h"
+
+#include <QtTest>
+
+using namespace trasovka;
+using trasovka::test::TestDatabase;
+
+class TestDatabaseLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void czechTextRoundTrips();
+    void charactersOutsideTheCodePageBecomeQuestionMarks();
+    void hostileValuesStayInsideTheirLiteral_data();
+    void hostileValuesStayInsideTheirLiteral();
+    void plainValuesAreNotChanged();
+    void temporaryTablesBelongToOneConnection();
+    void rowsFieldsAndNavigation();
+    void nullsAndNumbers();
+    void recordFilterAndRefresh();
+    void storedProcedureResultsAreConsumed();
+    void serverErrorTextReachesTheCaller();
+    void wrongPasswordGivesAClearError();
+    void unreachableServerGivesAClearError();
+    void lostConnectionIsReportedNotReopened();
+};
+
+void TestDatabaseLayer::czechTextRoundTrips()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    c.execute("set names cp1250");
+    c.execute("create table t (s varchar(100)) default charset cp1250");
+    const QString text = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy – Třebíč, Ústí nad Orlicí");
+    c.execute("insert into t values (\"" + c.escape(text) + "\")");
+
+    DbQuery q(c);
+    q.setSql("select s, hex(s) as h from t");
+    q.open();
+    QCOMPARE(q.text("s"), text);
+    // Stored as Windows-1250, one byte per letter, as the enterprise system keeps it.
+    QCOMPARE(q.text("h").toLatin1(), cp1250::fromUnicode(text).toHex().toUpper());
+}
+
+void TestDatabaseLayer::charactersOutsideTheCodePageBecomeQuestionMarks()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    c.execute("set names cp1250");
+    DbQuery q(c);
+    q.setSql(QStringLiteral("select \"Жито ž\" as s"));
+    q.open();
+    QCOMPARE(q.text("s"), QStringLiteral("???? ž"));
+}
+
+void TestDatabaseLayer::hostileValuesStayInsideTheirLiteral_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("double quote") << QStringLiteral("12\", \"15");
+    QTest::newRow("single quote") << QStringLiteral("O'Brien");
+    QTest::newRow("backslash at end") << QStringLiteral("abc\\");
+    QTest::newRow("statement break") << QStringLiteral("1\"); drop table t; -- ");
+    QTest::newRow("comment and quote") << QStringLiteral("\" or 1=1 #");
+    QTest::newRow("zero byte and newline") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\nc\r\x1a");
+    QTest::newRow("czech with quote") << QStringLiteral("Žďár \"nad\" Sázavou");
+}
+
+void TestDatabaseLayer::hostileValuesStayInsideTheirLiteral()
+{
+    QFETCH(QString, value);
+    TestDatabase db;
+    DbConnection c(db.params());
+    c.execute("set names cp1250");
+    c.execute("create table t (s varchar(100)) default charset cp1250");
+    c.execute("insert into t set s = \"" + c.escape(value) + "\"");
+    c.execute("insert into t set s = '" + c.escape(value) + "'");
+
+    DbQuery q(c);
+    q.setSql("select s from t where s = \"" + c.escape(value) + "\"");
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QCOMPARE(q.text("s"), value);
+    DbQuery count(c);
+    count.setSql("select count(*) as n from t");
+    count.open();
+    QCOMPARE(count.text("n"), QStringLiteral("2")); // the table is still there
+}
+
+void TestDatabaseLayer::plainValuesAreNotChanged()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    for (const QString &plain : {QStringLiteral("12,15"), QStringLiteral("Brno 2"), QStringLiteral("Třebíč"),
+                                 QStringLiteral("49.2149,15.8817"), QString()})
+        QCOMPARE(c.escape(plain), plain);
+}
+
+void TestDatabaseLayer::temporaryTablesBelongToOneConnection()
+{
+    TestDatabase db;
+    DbConnection a(db.params());
+    DbConnection b(db.params());
+    a.execute("create temporary table _map_obj (identrad char(10))");
+    a.execute("insert into _map_obj values ('1201')");
+    b.execute("create temporary table _map_obj (identrad char(10))");
+
+    DbQuery qa(a), qb(b);
+    qa.setSql("select * from _map_obj");
+    qb.setSql("select * from _map_obj");
+    qa.open();
+    qb.open();
+    QCOMPARE(qa.recordCount(), 1);
+    QCOMPARE(qb.recordCount(), 0);
+
+    a.disconnect();
+    DbConnection c(db.params());
+    DbQuery qc(c);
+    qc.setSql("select * from _map_obj");
+    QVERIFY_THROWS_EXCEPTION(DbError, qc.open());
+}
+
+void TestDatabaseLayer::rowsFieldsAndNavigation()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    DbQuery q(c);
+    q.clear();
+    q.add("select 1 as Id, 'a' as Name");
+    q.add("union all select 2, 'b'");
+    q.add("union all select 3, 'c'");
+    QCOMPARE(q.sql(), QStringLiteral("select 1 as Id, 'a' as Name\nunion all select 2, 'b'\nunion all select 3, 'c'"));
+    q.open();
+    QVERIFY(q.isOpen());
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.recNo(), 1);
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.text("name"); // names are found without regard to case
+    QCOMPARE(names, QStringList({"a", "b", "c"}));
+    QCOMPARE(q.recNo(), 3); // past the end the last row stays current
+    QVERIFY(q.moveTo(2));
+    QCOMPARE(q.text("ID"), QStringLiteral("2"));
+    QVERIFY(!q.moveTo(4));
+    QVERIFY_THROWS_EXCEPTION(DbError, q.text("nosuchfield"));
+
+    q.setSql("select 1 from dual where 1 = 0");
+    q.open();
+    QVERIFY(q.isEmpty());
+    QVERIFY(q.eof());
+    QCOMPARE(q.recNo(), 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, q.text("1"));
+
+    q.close();
+    QVERIFY(!q.isOpen());
+    q.setSql("do 1");
+    QVERIFY_THROWS_EXCEPTION(DbError, q.open()); // nothing to open
+}
+
+void TestDatabaseLayer::nullsAndNumbers()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    DbQuery q(c);
+    q.setSql("select null as n, 25.500 as d, 7 as i, 'x' as s");
+    q.open();
+    QVERIFY(q.isNull("n"));
+    QCOMPARE(q.text("n"), QString());
+    QVERIFY(!q.value("n").isValid());
+    QCOMPARE(q.value("d").toDouble(), 25.5);
+    QCOMPARE(q.value("i").toLongLong(), 7);
+    QCOMPARE(q.value("s").toString(), QStringLiteral("x"));
+}
+
+void TestDatabaseLayer::recordFilterAndRefresh()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    c.execute("create table v (nodruda varchar(50)) default charset cp1250");
+    c.execute(QStringLiteral("insert into v values ('Pšenice ozimá'), ('Ječmen jarní'), ('pšenice jarní')"));
+    DbQuery q(c);
+    q.setSql("select nodruda from v order by nodruda");
+    q.open();
+    q.setFilterRecord([](const DbQuery &query, int row) {
+        return query.rawText(row, "nodruda").toUpper().contains(QStringLiteral("PŠEN"));
+    });
+    q.setFiltered(true);
+    QCOMPARE(q.recordCount(), 2);
+    QVERIFY(q.moveTo(2));
+    const QString current = q.text("nodruda");
+    q.refresh();
+    QCOMPARE(q.text("nodruda"), current); // a refresh keeps the current row
+    q.setFiltered(false);
+    QCOMPARE(q.recordCount(), 3);
+}
+
+void TestDatabaseLayer::storedProcedureResultsAreConsumed()
+{
+    TestDatabase db;
+    db.run("DELIMITER $$\n"
+           "create procedure p(in x varchar(10))\n"
+           "begin\n"
+           "  drop temporary table if exists _t;\n"
+           "  create temporary table _t select x as v;\n"
+           "  select 'ignored' as r;\n"
+           "end$$\n"
+           "DELIMITER ;\n");
+    DbConnection c(db.params());
+    c.execute("call p(\"12,15\")");
+    // The connection is usable right away: no results left pending.
+    DbQuery q(c);
+    q.setSql("select v from _t");
+    q.open();
+    QCOMPARE(q.text("v"), QStringLiteral("12,15"));
+}
+
+void TestDatabaseLayer::serverErrorTextReachesTheCaller()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    try {
+        c.execute("select * from table_that_is_not_there");
+        QFAIL("no error");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains("table_that_is_not_there"), qPrintable(e.message()));
+        QCOMPARE(e.code(), 1146u);
+    }
+    // The connection goes on after a refused statement.
+    c.execute("do 1");
+}
+
+void TestDatabaseLayer::wrongPasswordGivesAClearError()
+{
+    TestDatabase db;
+    DbParams p = db.params();
+    p.password += QStringLiteral("-wrong");
+    DbConnection c(p);
+    try {
+        c.execute("set names cp1250");
+        QFAIL("connected with a wrong password");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("Nelze se připojit k databázi")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("Access denied"), qPrintable(e.message()));
+        // The password itself is never part of what the user is shown.
+        QVERIFY(!e.message().contains(p.password));
+    }
+    QVERIFY(!c.isConnected());
+}
+
+void TestDatabaseLayer::unreachableServerGivesAClearError()
+{
+    DbParams p = TestDatabase::serverParams();
+    p.port = 1; // nothing listens there
+    DbConnection c(p);
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute("set names cp1250"));
+    QVERIFY(!c.isConnected());
+}
+
+void TestDatabaseLayer::lostConnectionIsReportedNotReopened()
+{
+    TestDatabase db;
+    DbConnection victim(db.params());
+    victim.execute("create temporary table _map_obj (i int)");
+    DbQuery id(victim);
+    id.setSql("select connection_id() as id");
+    id.open();
+    const QString connectionId = id.text("id");
+
+    DbConnection killer(db.params());
+    killer.execute("kill " + connectionId);
+
+    try {
+        victim.execute("select * from _map_obj");
+        QFAIL("statement on a killed connection succeeded");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Spojení s databází bylo přerušeno")), qPrintable(e.message()));
+    }
+    QVERIFY(victim.wasLost());
+    // Further statements fail clearly too; the layer does not quietly open a new
+    // connection that would lack the document set.
+    QVERIFY_THROWS_EXCEPTION(DbError, victim.execute("do 1"));
+    QVERIFY(!victim.isConnected());
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"

@@ -1,0 +1,36 @@
+#pragma once
+// A fresh database for one test on the private test server (started by the
+// test run; see scripts/mariadb-private.sh). Dropped again when it goes out of scope.
+
+#include "app/Database.h"
+
+#include <QString>
+
+namespace trasovka::test {
+
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    // Server, user and password of the test server with this test's database.
+    const DbParams &params() const { return m_params; }
+    const QString &name() const { return m_params.database; }
+
+    // Runs a script of statements separated by ";" at line ends, as an
+    // administrator connection in this database (for fixtures; UTF-8 source text,
+    // stored through the cp1250 connection like the enterprise system does).
+    void run(const QString &script);
+    // Loads a file of the repository (relative to its root), e.g. "db/schema.sql".
+    void load(const QString &repoRelativePath);
+
+    static DbParams serverParams();
+    static QString sourceDir();
+
+private:
+    DbParams m_params;
+};
+
+} // namespace trasovka::test

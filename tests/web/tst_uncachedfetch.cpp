@@ -1,0 +1,256 @@
+// The uncached fetch against a loopback HTTP server of the test's own.
+
+#include "app/Error.h"
+#include "web/UncachedFetch.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace trasovka;
+
+namespace {
+
+QByteArray patternBytes(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 7 + 3) & 0xff); // every byte value, NUL and CR/LF included
+    return b;
+}
+
+// A loopback server with a few fixed answers; remembers the headers of the last request.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        m_server.Get(R"(/bytes/(\d+))", [](const httplib::Request &req, httplib::Response &res) {
+            const QByteArray body = patternBytes(std::stoi(req.matches[1]));
+            res.set_content(body.toStdString(), "application/octet-stream");
+        });
+        m_server.Get("/text", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content(req.get_param_value("t"), "text/plain");
+        });
+        m_server.Get("/missing", [](const httplib::Request &, httplib::Response &res) {
+            res.status = 404;
+            res.set_content(notFoundPage(), "text/html");
+        });
+        m_server.Get("/moved", [](const httplib::Request &, httplib::Response &res) {
+            res.set_redirect("/bytes/10");
+        });
+        m_server.Get("/broken", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(4000, "text/plain", [](size_t, size_t, httplib::DataSink &sink) {
+                const QByteArray part = patternBytes(1500);
+                sink.write(part.constData(), size_t(part.size()));
+                return false; // the connection drops 2500 bytes short
+            });
+        });
+        m_server.Get("/slow", [this](const httplib::Request &, httplib::Response &res) {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_stopping; });
+            res.set_content("late", "text/plain");
+        });
+        m_server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+            std::lock_guard lock(m_mutex);
+            m_lastHeaders.clear();
+            for (const auto &[k, v] : req.headers)
+                m_lastHeaders.insert(QString::fromStdString(k).toLower(), QString::fromStdString(v));
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~LoopbackServer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_server.stop();
+        m_thread.join();
+    }
+
+    QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
+
+    QMap<QString, QString> lastHeaders() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lastHeaders;
+    }
+
+    static std::string notFoundPage() { return "<html><body><h1>404 Not Found</h1></body></html>\n"; }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = -1;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    QMap<QString, QString> m_lastHeaders;
+};
+
+// A loopback port on which nobody listens.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &fileName, const QByteArray &content)
+{
+    QFile f(fileName);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+} // namespace
+
+class TestUncachedFetch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // The loopback server must be reached directly whatever proxy the machine uses.
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        qputenv("NO_PROXY", "127.0.0.1,localhost");
+        m_file = m_dir.filePath(QStringLiteral("google.txt"));
+    }
+
+    void bodyIsWrittenByteForByte_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty body") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("one read less one") << 1023;
+        QTest::newRow("exactly one read") << 1024;
+        QTest::newRow("one read and one") << 1025;
+        QTest::newRow("large") << 300000;
+    }
+    void bodyIsWrittenByteForByte()
+    {
+        QFETCH(int, size);
+        writeFile(m_file, QByteArray(5000, 'x')); // a longer earlier reply
+        QVERIFY(DownloadURL_NOCache(m_server.url(QStringLiteral("/bytes/%1").arg(size)), m_file));
+        QCOMPARE(readAll(m_file), patternBytes(size));
+    }
+
+    void secondShorterReplyLeavesNoRemainder()
+    {
+        QVERIFY(DownloadURL_NOCache(m_server.url(QStringLiteral("/text?t=first-and-longer")), m_file));
+        QVERIFY(DownloadURL_NOCache(m_server.url(QStringLiteral("/text?t=2nd")), m_file));
+        QCOMPARE(readAll(m_file), QByteArray("2nd"));
+    }
+
+    void httpErrorBodyCountsAsReply()
+    {
+        QVERIFY(DownloadURL_NOCache(m_server.url(QStringLiteral("/missing")), m_file));
+        QCOMPARE(readAll(m_file), QByteArray::fromStdString(LoopbackServer::notFoundPage()));
+    }
+
+    void redirectIsFollowed()
+    {
+        QVERIFY(DownloadURL_NOCache(m_server.url(QStringLiteral("/moved")), m_file));
+        QCOMPARE(readAll(m_file), patternBytes(10));
+    }
+
+    void noReplyLeavesFileUntouched_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
+        QTest::newRow("malformed URL") << QStringLiteral("http://[::1/x");
+        QTest::newRow("not a web scheme") << QStringLiteral("file:///etc/hostname");
+    }
+    void noReplyLeavesFileUntouched()
+    {
+        QFETCH(QString, url);
+        writeFile(m_file, "earlier reply");
+        QVERIFY(!DownloadURL_NOCache(url, m_file));
+        QCOMPARE(readAll(m_file), QByteArray("earlier reply"));
+
+        const QString never = m_dir.filePath(QStringLiteral("never.txt"));
+        QVERIFY(!DownloadURL_NOCache(url, never));
+        QVERIFY(!QFile::exists(never));
+    }
+
+    void timeOutBeforeReplyCountsAsNoReply()
+    {
+        writeFile(m_file, "earlier reply");
+        QVERIFY(!DownloadURL_NOCache(m_server.url(QStringLiteral("/slow")), m_file, FetchTimeouts{1000, 300}));
+        QCOMPARE(readAll(m_file), QByteArray("earlier reply"));
+    }
+
+    void brokenReplyKeepsWhatArrived()
+    {
+        QVERIFY(DownloadURL_NOCache(m_server.url(QStringLiteral("/broken")), m_file));
+        QCOMPARE(readAll(m_file), patternBytes(1500));
+    }
+
+    void unwritableFileIsAFileError()
+    {
+        const QString inMissingFolder = m_dir.filePath(QStringLiteral("no-such-folder/google.txt"));
+        QVERIFY_THROWS_EXCEPTION(FileError, DownloadURL_NOCache(m_server.url(QStringLiteral("/bytes/10")), inMissingFolder));
+        // An empty body must be reported the same way.
+        QVERIFY_THROWS_EXCEPTION(FileError, DownloadURL_NOCache(m_server.url(QStringLiteral("/bytes/0")), inMissingFolder));
+        try {
+            DownloadURL_NOCache(m_server.url(QStringLiteral("/bytes/10")), inMissingFolder);
+        } catch (const FileError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Nelze zapsat soubor ")), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("google.txt")));
+        }
+        // Without a reply there is nothing to write, so no file error either.
+        QVERIFY(!DownloadURL_NOCache(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()), inMissingFolder));
+    }
+
+    void requestAsksServerNotCache()
+    {
+        QVERIFY(DownloadURL_NOCache(m_server.url(QStringLiteral("/bytes/1")), m_file));
+        const auto headers = m_server.lastHeaders();
+        QCOMPARE(headers.value(QStringLiteral("user-agent")), QStringLiteral("zevizuv"));
+        QCOMPARE(headers.value(QStringLiteral("cache-control")), QStringLiteral("no-cache"));
+        QCOMPARE(headers.value(QStringLiteral("pragma")), QStringLiteral("no-cache"));
+        // The body is stored as sent, so nothing may ask for a compressed one.
+        QVERIFY(!headers.contains(QStringLiteral("accept-encoding")));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    LoopbackServer m_server;
+};
+
+QTEST_GUILESS_MAIN(TestUncachedFetch)
+#include "tst_uncachedfetch.moc"
