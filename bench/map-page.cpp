@@ -200,10 +200,10 @@ int main(int argc, char *argv[])
             places.setSql(MapPage::placeQuery());
             places.open();
             const MapPage::Result result = MapPage::generate(pageTemplate, options, places);
+            located = places.recordCount() - result.unlocatedCount;
             places.close();
             MapPage::writeFile(ourPage, result.page);
             page = result.page;
-            located = places.recordCount() - result.unlocatedCount;
         });
 
         // The same rows through the command-line client, and the same bytes written.

@@ -50,6 +50,9 @@ int main(int argc, char *argv[])
         QObject::connect(&termination, &TerminationSignals::terminationRequested, RuzaZeduzovFrm.get(),
                          &TRuzaZeduzovFrm::endSession);
 
+        QObject::connect(RuzaZeduzovFrm.get(), &TRuzaZeduzovFrm::closed, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+
         RuzaZeduzovFrm->show();
         status = app.exec();
     }

@@ -40,7 +40,10 @@ Geocoding::Geocoding(DbConnection &db, QStringList &errorLog, const ServiceSetti
       m_replyFile(ProgramFolder() + QStringLiteral("google.txt")),
       m_logFile(ProgramFolder() + QStringLiteral("protokol_psc.txt"))
 {
+    // The pause is a lower bound on the time between requests; a coarse timer
+    // may fire a few per cent early.
     m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
     m_pause.setInterval(PauseMs);
     connect(&m_pause, &QTimer::timeout, this, &Geocoding::onPauseElapsed);
 }
@@ -98,6 +101,16 @@ void Geocoding::endRun()
 
 void Geocoding::onPauseElapsed()
 {
+    // Someone reopened or moved the query during the pause without cancelling
+    // (a refresh): the rows are no longer this run's.
+    if (m_query && (!m_query->isOpen() || m_query->eof() || m_query->recNo() != m_pausedAtRow)) {
+        cancel();
+        return;
+    }
+    if (const qint64 left = PauseMs - m_pauseClock.elapsed(); left > 0) {
+        m_pause.start(int(left));
+        return;
+    }
     // An exception must not leave a slot called by the event loop.
     try {
         DejGPS();
@@ -197,7 +210,9 @@ void Geocoding::nextRow()
     emit progressChanged(query->recNo());
     if (m_query != query)
         return; // a receiver cancelled the run
-    m_pause.start();
+    m_pausedAtRow = query->recNo();
+    m_pauseClock.start();
+    m_pause.start(PauseMs);
 }
 
 void Geocoding::saveLog()

@@ -11,10 +11,12 @@
 // The run owns nothing of the window: the window shows the progress bar before
 // start(), moves it on progressChanged(), and on finished() hides it and starts
 // its map page timer. Before the window reopens the geocoding query (a refresh)
-// it must call cancel(); start() cancels a run still under way by itself.
+// it calls cancel(); start() cancels a run still under way by itself, and a run
+// whose query was reopened during a pause ends at the end of that pause.
 
 #include "app/ServiceSettings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -98,6 +100,8 @@ private:
     QString m_replyFile;
     QString m_logFile;
     DbQuery *m_query = nullptr; // set while a run is under way
+    int m_pausedAtRow = 0;
+    QElapsedTimer m_pauseClock;
     QTimer m_pause;
 };
 

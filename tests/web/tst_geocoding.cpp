@@ -143,7 +143,7 @@ private slots:
 
         startRun();
         QVERIFY(m_geo->isRunning());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QVERIFY(!m_geo->isRunning());
         QCOMPARE(stopped.size(), 0);
         QCOMPARE(progress.size(), 2);
@@ -183,7 +183,7 @@ private slots:
         fill({{"D0", psc, "Nikde"}, {"D9", "60200", "Brno 2"}});
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         const auto requests = m_stub->requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).query.value(QStringLiteral("address")), QStringLiteral("60200,Brno 2"));
@@ -210,7 +210,7 @@ private slots:
         m_stub->setFailure(QStringLiteral("60200"), failure);
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(m_stub->requests().size(), 1);
         QCOMPARE(m_log, QStringList{QStringLiteral("Doklad D5, chyba PSČ: 60200")});
         QCOMPARE(gpsByDocument().value("D5"), QStringLiteral("NULL"));
@@ -223,7 +223,7 @@ private slots:
         m_stub->setPlace(QStringLiteral("34401"), QStringLiteral("49.4"), QStringLiteral("12.9"));
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         const auto requests = m_stub->requests();
         QCOMPARE(requests.size(), 1);
         const auto &query = requests.at(0).query;
@@ -241,7 +241,7 @@ private slots:
         m_stub->setPlace(psc, QStringLiteral("49.2"), QStringLiteral("16.6"));
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(gpsByDocument().value("D8"), QStringLiteral("49.2,16.6"));
         QCOMPARE(cacheRows(), QStringList{psc + QStringLiteral("=49.2,16.6")});
     }
@@ -255,7 +255,7 @@ private slots:
         // The service goes away during the first pause.
         connect(m_geo.get(), &Geocoding::progressChanged, this, [this] { m_stub->stop(); });
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, 10000);
         QVERIFY(!m_geo->isRunning());
         QCOMPARE(finished.size(), 0);
         QCOMPARE(m_log.size(), 1); // kept for the next run to replace, but not saved
@@ -274,26 +274,38 @@ private slots:
         fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QVERIFY(m_log.isEmpty());
         QCOMPARE(readAll(logFile()), QStringLiteral("Doklad X, chyba PSČ: 1\r\n").toUtf8());
     }
 
-    void cancelDuringPauseStopsRun()
+    void runEndsWhenInterruptedInPause_data()
     {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("query reopened without cancel") << true;
+    }
+    void runEndsWhenInterruptedInPause()
+    {
+        QFETCH(bool, reopen);
         fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
         QSignalSpy progress(m_geo.get(), &Geocoding::progressChanged);
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         QSignalSpy stopped(m_geo.get(), &Geocoding::stopped);
         startRun();
         QCOMPARE(progress.size(), 1); // the first row is done, the pause has begun
-        m_geo->cancel();
-        QVERIFY(!m_geo->isRunning());
+        if (reopen) {
+            m_query->open();
+        } else {
+            m_geo->cancel();
+            QVERIFY(!m_geo->isRunning());
+        }
         QTest::qWait(Geocoding::PauseMs + 300);
+        QVERIFY(!m_geo->isRunning());
         QCOMPARE(m_stub->requests().size(), 1);
         QCOMPARE(finished.size(), 0);
         QCOMPARE(stopped.size(), 0);
-        QCOMPARE(m_query->recNo(), 2); // the cancelled run did not touch the query again
+        QCOMPARE(m_query->recNo(), reopen ? 1 : 2); // the ended run did not touch the query again
     }
 
     void newRunReplacesRunInPause()
@@ -308,7 +320,7 @@ private slots:
         m_conn->execute(QStringLiteral("delete from psc_gps"));
         m_query->open();
         m_geo->start(*m_query);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QTest::qWait(Geocoding::PauseMs + 100);
         QCOMPARE(finished.size(), 1);
         const auto requests = m_stub->requests();
@@ -325,7 +337,7 @@ private slots:
         QSignalSpy status(m_geo.get(), &Geocoding::statusText);
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(status.size(), 1);
         QCOMPARE(status.at(0).at(0).toString(),
                  QStringLiteral("Není nastaven klíč API mapových služeb (trasovka.INI, oddíl Services, ApiKey)."));
@@ -342,7 +354,7 @@ private slots:
 
         // In a step after a pause the error comes as a signal...
         startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
         QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("psc_gps")));
         QVERIFY(!m_geo->isRunning());
         QCOMPARE(finished.size(), 0);

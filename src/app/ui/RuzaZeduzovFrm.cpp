@@ -362,8 +362,7 @@ void TRuzaZeduzovFrm::closeEvent(QCloseEvent *event)
     }
     saveStoredValues();
     event->accept();
-    // Closing the main window ends the program, whatever else is open.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    emit closed();
 }
 
 void TRuzaZeduzovFrm::FormCloseQuery(bool &CanClose)

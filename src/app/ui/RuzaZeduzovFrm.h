@@ -113,6 +113,8 @@ public slots:
 
 signals:
     void ukazRequested(const QString &text);
+    // The window has closed; the program ends with it, whatever else is open.
+    void closed();
     void mapPageWritten();
 
 protected:

@@ -22,9 +22,9 @@ namespace {
 // Chromium's code for a navigation that was cut short (replaced by a newer one).
 constexpr int kErrAborted = -3;
 
-// Reports the value of a form field that receives the focus. Runs in a world of
-// its own so that the page's scripts neither see nor imitate it easily; a
-// password field reports nothing.
+// Reports the value of a form field that receives the focus; a password field
+// reports nothing. It runs beside the page's own scripts because only their
+// console reaches the program.
 const char kFocusScript[] = R"JS(
 (function () {
   document.addEventListener('focusin', function (e) {
@@ -124,7 +124,7 @@ ChromiumBrowser::ChromiumBrowser(QWebEngineProfile *profile, QObject *parent)
     focus.setName(QStringLiteral("trasovka-focus"));
     focus.setSourceCode(QString::fromUtf8(kFocusScript));
     focus.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    focus.setWorldId(QWebEngineScript::ApplicationWorld);
+    focus.setWorldId(QWebEngineScript::MainWorld);
     focus.setRunsOnSubFrames(true);
     if (m_profile->scripts()->find(focus.name()).isEmpty())
         m_profile->scripts()->insert(focus);

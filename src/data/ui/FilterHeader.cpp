@@ -105,24 +105,31 @@ FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
                       " margin: 0px; padding: 19px 3px 1px 3px; }"
                       "QGroupBox[whitePanel=\"true\"]::title { subcontrol-origin: border; subcontrol-position: top left;"
                       " left: 0px; top: 0px; padding: 1px 8px; color: white; background-color: %1; }"
-                      "QGroupBox[whitePanel=\"true\"]:disabled::title { background-color: #a9b99f; }")
+                      "QGroupBox[whitePanel=\"true\"]::title:disabled { background-color: #a9b99f; }")
                       .arg(kGreen.name()));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->setSpacing(6);
 
+    // The progress bar of a geocoding run takes the room under the picture, so
+    // the header keeps its width while the bar is shown.
+    auto *emblem = new QVBoxLayout;
+    emblem->setContentsMargins(0, 0, 0, 0);
+    emblem->setSpacing(2);
     Image1 = makeLabel("Image1", QString(), this);
-    Image1->setPixmap(headerPicture(96));
-    Image1->setFixedSize(100, 100);
+    Image1->setPixmap(headerPicture(88));
+    Image1->setFixedSize(92, 92);
     Image1->setAlignment(Qt::AlignCenter);
-    row->addWidget(Image1);
-
+    emblem->addWidget(Image1);
     suiProgressBar1 = new QProgressBar(this);
     suiProgressBar1->setObjectName(QStringLiteral("suiProgressBar1"));
-    suiProgressBar1->setFixedWidth(150);
+    suiProgressBar1->setFixedSize(92, 14);
+    suiProgressBar1->setTextVisible(false);
     suiProgressBar1->hide();
-    row->addWidget(suiProgressBar1);
+    emblem->addWidget(suiProgressBar1);
+    emblem->addStretch();
+    row->addLayout(emblem);
 
     // Document kind and the boxes that belong to each kind: stock under the
     // orders, the note states under the delivery notes.
@@ -163,7 +170,7 @@ FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
         column->addWidget(suiEdit1);
         column->addStretch();
     }
-    suiPanel2->setFixedWidth(190);
+    suiPanel2->setFixedWidth(180);
     row->addWidget(suiPanel2);
 
     suiPanel3 = makePanel("suiPanel3", QStringLiteral("Místo skladu"));
@@ -175,12 +182,12 @@ FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
         auto *grid = new QGridLayout(suiPanel3);
         grid->setContentsMargins(6, 2, 6, 2);
         grid->setSpacing(2);
-        grid->addWidget(Label3, 0, 0);
-        grid->addWidget(suiCheckBox4, 0, 1);
-        grid->addWidget(suiEdit2, 1, 0, 1, 2);
+        grid->addWidget(Label3, 0, 0, 1, 2);
+        grid->addWidget(suiEdit2, 1, 0);
+        grid->addWidget(suiCheckBox4, 1, 1);
         grid->setRowStretch(2, 1);
     }
-    suiPanel3->setFixedWidth(230);
+    suiPanel3->setFixedWidth(210);
     row->addWidget(suiPanel3);
 
     suiPanel4 = makePanel("suiPanel4", QStringLiteral("Filtr odrůda"));
@@ -198,28 +205,28 @@ FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
         column->addWidget(suiMemo1);
         column->addStretch();
     }
-    suiPanel4->setFixedWidth(240);
+    suiPanel4->setFixedWidth(220);
     row->addWidget(suiPanel4);
 
     suiButton1 = new QPushButton(QStringLiteral("aktualizovat"), this);
     suiButton1->setObjectName(QStringLiteral("suiButton1"));
-    suiButton1->setMinimumSize(100, 40);
+    suiButton1->setMinimumSize(96, 40);
     row->addWidget(suiButton1, 0, Qt::AlignVCenter);
 
     RadioGroup1 = new RadioGroup(QStringLiteral(" Typ "), {QStringLiteral("sliniční"), QStringLiteral("terénní")}, this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setItemIndex(0);
-    RadioGroup1->setFixedWidth(110);
+    RadioGroup1->setFixedWidth(100);
     row->addWidget(RadioGroup1);
 
+    row->addStretch();
+    // Without text these take no room in the row.
     Label4 = makeLabel("Label4", QString(), this);
-    row->addWidget(Label4);
+    Label4->setGeometry(0, 0, 0, 0);
     Label5 = makeLabel("Label5", QString(), this);
-    row->addWidget(Label5);
+    Label5->setGeometry(0, 0, 0, 0);
     Label1 = makeLabel("Label1", QStringLiteral("STRPENÍ - DOTAZY NA GOOGLE MAPY!"), this);
     Label1->hide();
-    row->addWidget(Label1);
-    row->addStretch();
 
     connect(suiRadioButton1, &QRadioButton::toggled, this, &FilterHeader::suiRadioButton1Click);
     connect(suiRadioButton2, &QRadioButton::toggled, this, &FilterHeader::suiRadioButton1Click);

@@ -21,7 +21,7 @@ int usage()
     return 2;
 }
 
-// The request line as sent, with the key's value left out.
+// The request line as sent, without its key.
 QString withoutKey(const trasovka::ServiceStub::Request &r)
 {
     const qsizetype q = r.target.indexOf(QLatin1Char('?'));
@@ -29,12 +29,10 @@ QString withoutKey(const trasovka::ServiceStub::Request &r)
         return r.target;
     QStringList kept;
     for (const QString &item : r.target.mid(q + 1).split(QLatin1Char('&'))) {
-        if (item.section(QLatin1Char('='), 0, 0).compare(QLatin1String("key"), Qt::CaseInsensitive) == 0)
-            kept.append(QStringLiteral("key=***"));
-        else
+        if (item.section(QLatin1Char('='), 0, 0).compare(QLatin1String("key"), Qt::CaseInsensitive) != 0)
             kept.append(item);
     }
-    return r.target.left(q + 1) + kept.join(QLatin1Char('&'));
+    return kept.isEmpty() ? r.target.left(q) : r.target.left(q + 1) + kept.join(QLatin1Char('&'));
 }
 
 } // namespace

@@ -1,0 +1,305 @@
+#include "data/VarietyFilter.h"
+#include "data/ui/Fhledat.h"
+#include "support/TestDatabase.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace trasovka;
+using trasovka::test::TestDatabase;
+
+class TestFhledat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void window();
+    void showingClearsThePhraseAndShowsTheWholeList();
+
+    void phraseNarrowsTheListAfterAPause_data();
+    void phraseNarrowsTheListAfterAPause();
+    void clearingThePhraseShowsEverythingAgain();
+
+    void enterTakesTheCurrentRow_data();
+    void enterTakesTheCurrentRow();
+    void doubleClickTakesThatRow();
+    void rowIsTakenIntoVyhlOnlyForTagOne();
+    void stornoCancels();
+    void escapeDoesNothing();
+    void takingFromAnEmptyListIsNoChoice_data();
+    void takingFromAnEmptyListIsNoChoice();
+
+private:
+    QStringList shownRows() const;
+    void showDialog();
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DbConnection> m_connection;
+    std::unique_ptr<DbQuery> m_list;
+    std::unique_ptr<TFhledat> m_dialog;
+};
+
+namespace {
+
+const char *kLines = R"(
+INSERT INTO obj (identrad, ode_ico, stavobj, druh, naz_dru, odruda, naz_odru, gener) VALUES
+(1, '12', 5, 1, 'Pšenice ozimá', 101, 'Bohemia', 'E'),
+(2, '12', 5, 1, 'Pšenice ozimá', 104, 'Genius', 'C2'),
+(3, '12', 5, 2, 'Ječmen jarní', 201, 'Bojos', 'C1'),
+(4, '12', 5, 9, 'Mák setý', 901, 'Opál', 'C1');
+)";
+
+const QStringList kAll = {"Bohemia, Pšenice ozimá, E", "Bojos, Ječmen jarní, C1", "Genius, Pšenice ozimá, C2",
+                          "Opál, Mák setý, C1"};
+
+// Types like a keyboard: one press and release per character, Czech letters included.
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+void TestFhledat::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->load(QStringLiteral("db/schema.sql"));
+    m_db->run(QString::fromUtf8(kLines));
+    m_connection = std::make_unique<DbConnection>(m_db->params());
+    m_connection->execute(QStringLiteral("set names cp1250"));
+}
+
+void TestFhledat::init()
+{
+    m_list = std::make_unique<DbQuery>(*m_connection);
+    DocumentFilter header;
+    header.centres = QStringLiteral("12");
+    QVERIFY(VarietyFilter::buildList(header, *m_list));
+    m_dialog = std::make_unique<TFhledat>(*m_list);
+    m_dialog->Tag = 1;
+}
+
+void TestFhledat::cleanup()
+{
+    m_dialog.reset();
+    m_list.reset();
+}
+
+QStringList TestFhledat::shownRows() const
+{
+    QStringList rows;
+    const QAbstractItemModel *model = m_dialog->DBGrid1->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows << model->index(r, 0).data().toString();
+    return rows;
+}
+
+void TestFhledat::showDialog()
+{
+    m_dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+}
+
+void TestFhledat::window()
+{
+    TFhledat &d = *m_dialog;
+    QCOMPARE(d.objectName(), QStringLiteral("Fhledat"));
+    QCOMPARE(d.windowTitle(), QStringLiteral(" Trasovka - vyhledat odrůdu"));
+    QCOMPARE(d.size(), QSize(564, 340));
+    QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(d.windowFlags() & Qt::WindowSystemMenuHint));
+    QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(d.Label1->text(), QStringLiteral("Vyhledat frázi v odrůdě"));
+    QCOMPARE(d.Button1->text(), QStringLiteral("převzít"));
+    QCOMPARE(d.Button2->text(), QStringLiteral("storno"));
+    QCOMPARE(d.Timer1->interval(), 500);
+    QVERIFY(!d.Timer1->isActive());
+    QVERIFY(d.DBGrid1->horizontalHeader()->isHidden());
+    QVERIFY(d.DBGrid1->verticalHeader()->isHidden());
+    QVERIFY(!d.DBGrid1->showGrid());
+    QCOMPARE(d.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(d.DBGrid1->model()->columnCount(), 1);
+}
+
+void TestFhledat::showingClearsThePhraseAndShowsTheWholeList()
+{
+    m_dialog->Edit1->setText(QStringLiteral("zbytek"));
+    showDialog();
+    QVERIFY(m_dialog->Edit1->text().isEmpty());
+    QCOMPARE(shownRows(), kAll);
+    QVERIFY(m_list->isFiltered());
+    QTRY_VERIFY(m_dialog->Edit1->hasFocus());
+}
+
+void TestFhledat::phraseNarrowsTheListAfterAPause_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("crop, lower case with a Czech letter") << "pšen"
+                                                          << QStringList{kAll[0], kAll[2]};
+    QTest::newRow("upper case") << "PŠENICE OZ" << QStringList{kAll[0], kAll[2]};
+    QTest::newRow("accented capital") << "ÁK" << QStringList{kAll[3]};
+    QTest::newRow("generation") << "c1" << QStringList{kAll[1], kAll[3]};
+    QTest::newRow("variety") << "bojos" << QStringList{kAll[1]};
+    QTest::newRow("nothing") << "žádná" << QStringList{};
+}
+
+void TestFhledat::phraseNarrowsTheListAfterAPause()
+{
+    QFETCH(QString, phrase);
+    QFETCH(QStringList, rows);
+    showDialog();
+    type(m_dialog->Edit1, phrase);
+    // Typing alone does not narrow the list; the pause does.
+    QCOMPARE(shownRows(), kAll);
+    QVERIFY(m_dialog->Timer1->isActive());
+    QTRY_COMPARE(shownRows(), rows);
+    QCOMPARE(m_list->recordCount(), int(rows.size()));
+    QVERIFY(!m_dialog->Timer1->isActive());
+}
+
+void TestFhledat::clearingThePhraseShowsEverythingAgain()
+{
+    showDialog();
+    type(m_dialog->Edit1, QStringLiteral("pšen"));
+    QTRY_COMPARE(shownRows().size(), 2);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(m_dialog->Edit1, Qt::Key_Backspace);
+    QVERIFY(m_dialog->Edit1->text().isEmpty());
+    QTRY_COMPARE(shownRows(), kAll);
+}
+
+void TestFhledat::enterTakesTheCurrentRow_data()
+{
+    QTest::addColumn<QString>("focus"); // where Enter is pressed
+    QTest::addColumn<int>("key");
+    QTest::newRow("phrase box, Return") << "Edit1" << int(Qt::Key_Return);
+    QTest::newRow("phrase box, keypad Enter") << "Edit1" << int(Qt::Key_Enter);
+    QTest::newRow("grid") << "DBGrid1" << int(Qt::Key_Return);
+    QTest::newRow("storno button") << "Button2" << int(Qt::Key_Return);
+}
+
+void TestFhledat::enterTakesTheCurrentRow()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    showDialog();
+    QSignalSpy finished(m_dialog.get(), &QDialog::finished);
+    type(m_dialog->Edit1, QStringLiteral("pšen"));
+    QTRY_COMPARE(shownRows().size(), 2);
+    // Second row of the narrowed list: Genius.
+    QTest::keyClick(m_dialog->DBGrid1, Qt::Key_Down);
+    QCOMPARE(m_list->text(QStringLiteral("nodruda")), kAll[2]);
+
+    QWidget *target = m_dialog->findChild<QWidget *>(focus);
+    QVERIFY(target);
+    QTest::keyClick(target, Qt::Key(key));
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->vyhl, kAll[2]);
+    // The caller reads the chosen row of the whole list.
+    QVERIFY(!m_list->isFiltered());
+    QCOMPARE(m_list->recordCount(), 4);
+    QCOMPARE(m_list->text(QStringLiteral("nodruda")), kAll[2]);
+    QCOMPARE(m_list->text(QStringLiteral("odruda")), QStringLiteral("104"));
+}
+
+void TestFhledat::doubleClickTakesThatRow()
+{
+    showDialog();
+    QTableView *grid = m_dialog->DBGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(3, 0));
+    // A real double click: a click, then a second press that the system reports as double.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(m_dialog->vyhl, kAll[3]);
+    QCOMPARE(m_list->text(QStringLiteral("druh")), QStringLiteral("9"));
+}
+
+void TestFhledat::rowIsTakenIntoVyhlOnlyForTagOne()
+{
+    m_dialog->Tag = 0;
+    showDialog();
+    QTest::mouseClick(m_dialog->Button1, Qt::LeftButton);
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QVERIFY(m_dialog->vyhl.isEmpty());
+    QCOMPARE(m_list->text(QStringLiteral("nodruda")), kAll[0]);
+}
+
+void TestFhledat::stornoCancels()
+{
+    m_dialog->vyhl = QStringLiteral("z minula");
+    showDialog();
+    type(m_dialog->Edit1, QStringLiteral("c1"));
+    QTRY_COMPARE(shownRows().size(), 2);
+    QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+    QVERIFY(m_dialog->vyhl.isEmpty());
+    QVERIFY(!m_list->isFiltered());
+    QCOMPARE(m_list->recordCount(), 4);
+}
+
+void TestFhledat::escapeDoesNothing()
+{
+    showDialog();
+    QSignalSpy finished(m_dialog.get(), &QDialog::finished);
+    QTest::keyClick(m_dialog->Edit1, Qt::Key_Escape);
+    QTest::keyClick(m_dialog->DBGrid1, Qt::Key_Escape);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(m_list->isFiltered());
+}
+
+void TestFhledat::takingFromAnEmptyListIsNoChoice_data()
+{
+    QTest::addColumn<bool>("listClosed"); // no centres: the dialog opens on a closed list
+    QTest::newRow("nothing matches the phrase") << false;
+    QTest::newRow("no list") << true;
+}
+
+void TestFhledat::takingFromAnEmptyListIsNoChoice()
+{
+    QFETCH(bool, listClosed);
+    if (listClosed)
+        m_list->close();
+    showDialog();
+    if (!listClosed) {
+        type(m_dialog->Edit1, QStringLiteral("xyz"));
+        QTRY_COMPARE(shownRows().size(), 0);
+    }
+    QCOMPARE(shownRows().size(), 0);
+    QTest::keyClick(m_dialog->Edit1, Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+    QVERIFY(m_dialog->vyhl.isEmpty());
+    QCOMPARE(m_list->isOpen(), !listClosed);
+    QVERIFY(!m_list->isFiltered());
+}
+
+QTEST_MAIN(TestFhledat)
+#include "tst_fhledat.moc"

@@ -1,0 +1,36 @@
+#pragma once
+// A main window on a fresh test database, with its files in a temporary folder:
+// the enterprise settings file pointing at the test server, a small page
+// template, and optionally the program's INI.
+
+#include "app/ui/RuzaZeduzovFrm.h"
+#include "support/TestDatabase.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+class QWebEngineProfile;
+
+namespace trasovka::test {
+
+// A page template that keeps the page contract and needs no network.
+QByteArray minimalTemplate();
+
+class AppFixture {
+public:
+    // Loads db/schema.sql into the test database unless told not to.
+    explicit AppFixture(bool loadSchema = true);
+
+    TestDatabase db;
+    QTemporaryDir dir;
+    StartupPaths paths;
+
+    void writeEnterpriseIni(const QByteArray &content);
+    void writeProgramIni(const QByteArray &content);
+    void writeTemplate(const QByteArray &content);
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    std::unique_ptr<TRuzaZeduzovFrm> makeWindow(QWebEngineProfile *profile);
+};
+
+} // namespace trasovka::test
