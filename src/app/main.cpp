@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
 {
     // The engine's switches must be in place before the application exists.
     CreateGlobalCEFApp();
+    RedirectEngineLog();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trasovka"));

@@ -4,10 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace trasovka {
 
@@ -66,6 +72,25 @@ void CreateGlobalCEFApp(const BrowserEngineSettings &settings)
     if (!settings.enableGpu)
         add("--disable-gpu");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+QString RedirectEngineLog(const BrowserEngineSettings &settings)
+{
+    if (settings.logFile.isEmpty() || settings.logSeverity == 99)
+        return QString();
+    const QString path = resolve(settings.logFile);
+    // The log grows over many runs; start afresh once it is large.
+    constexpr qint64 kMaxLogSize = 10 * 1024 * 1024;
+    const bool restart = QFileInfo(path).size() > kMaxLogSize;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | (restart ? O_TRUNC : O_APPEND), 0600);
+    if (fd < 0)
+        return QString();
+    std::fprintf(stderr, "Trasovka: protokol prohlížeče je v %s\n", QFile::encodeName(path).constData());
+    std::fflush(stderr);
+    ::dup2(fd, STDERR_FILENO); // the page processes inherit the descriptor
+    ::close(fd);
+    return path;
 }
 
 BrowserEngine::BrowserEngine(const BrowserEngineSettings &settings) : m_settings(settings)

@@ -21,6 +21,13 @@ struct BrowserEngineSettings {
 // Before QApplication: engine switches (logging) and the attributes it needs.
 void CreateGlobalCEFApp(const BrowserEngineSettings &settings = {});
 
+// The engine and its page processes write their log to standard error; the
+// program sends that to the log file so that it is there after the run, as it
+// is for every installation, whether or not anyone watches a terminal. Returns
+// the file's path, or an empty string when it cannot be opened (the log then
+// stays on standard error).
+QString RedirectEngineLog(const BrowserEngineSettings &settings = {});
+
 // After QApplication: owns the browser profile all browsers of the program share.
 class BrowserEngine {
 public:
