@@ -4,26 +4,9 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace trasovka {
 
-namespace {
-QString decodeFile(QByteArray bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return decoder.decode(bytes.mid(2));
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return cp1250::toUnicode(bytes);
-}
-} // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path)
 {
@@ -31,7 +14,7 @@ IniFile::IniFile(const QString &path) : m_path(path)
     if (!file.open(QIODevice::ReadOnly))
         return;
     m_existed = true;
-    const QString text = decodeFile(file.readAll());
+    const QString text = cp1250::decodeFile(file.readAll());
     Section *current = nullptr;
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -199,17 +198,9 @@ QByteArray readTemplate(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(nativePath(path), file.errorString()));
 
-    const auto decoded = [&bytes](QStringConverter::Encoding encoding, qsizetype bomSize) {
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        return cp1250::fromUnicode(decoder.decode(QByteArrayView(bytes).sliced(bomSize)));
-    };
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decoded(QStringConverter::Utf8, 3);
-    if (bytes.startsWith("\xFF\xFE"))
-        return decoded(QStringConverter::Utf16LE, 2);
-    if (bytes.startsWith("\xFE\xFF"))
-        return decoded(QStringConverter::Utf16BE, 2);
-    return bytes;
+    // The template is written into the page as Windows-1250 bytes; a template
+    // saved in UTF-8 or UTF-16 is converted, one in Windows-1250 stays as it is.
+    return cp1250::fromUnicode(cp1250::decodeFile(bytes));
 }
 
 QString jsString(const QString &value)

@@ -36,6 +36,7 @@ private slots:
     void closesWhenNoBrowserWasEverCreated();
     void databaseDownStillStartsAndCloses();
     void missingTemplateKeepsDefaultPage();
+    void unwritableMapPageIsReported();
     void terminationSignalClosesInOrder();
     void focusWarningNeverShowsPasswords();
     void mapaVyberIsCreatedOnceAndKept();
@@ -169,6 +170,21 @@ void TestStartup::missingTemplateKeepsDefaultPage()
     QTRY_COMPARE(boxes.texts.size(), 1);
     QVERIFY2(boxes.texts[0].contains("script.txt"), qPrintable(boxes.texts[0]));
     QVERIFY(w->pageTemplate.contains("map_canvas"));
+    QVERIFY(closeFully(*w));
+}
+
+void TestStartup::unwritableMapPageIsReported()
+{
+    MessageBoxCatcher boxes;
+    AppFixture app;
+    // A folder where the page should be: no user, root included, can write it.
+    QVERIFY(QDir(app.dir.path()).mkdir("map.html"));
+    auto w = app.makeWindow(m_engine->profile());
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty(), 20000);
+    QVERIFY2(boxes.texts[0].contains("map.html"), qPrintable(boxes.texts[0]));
+    QCOMPARE(boxes.captions[0], QStringLiteral("Trasovka"));
+    QVERIFY(QFileInfo(app.path("map.html")).isDir()); // nothing was replaced
     QVERIFY(closeFully(*w));
 }
 
