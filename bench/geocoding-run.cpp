@@ -11,6 +11,7 @@
 #include "app/Database.h"
 #include "web/Geocoding.h"
 #include "web/UncachedFetch.h"
+#include "web/stub/LoopbackPort.h"
 #include "web/stub/ServiceStub.h"
 
 #include <QCoreApplication>
@@ -21,10 +22,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -32,21 +29,6 @@
 using namespace trasovka;
 
 namespace {
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 DbParams serverParams()
 {
@@ -77,7 +59,7 @@ class PrivateServer {
 public:
     bool start(DbParams &params)
     {
-        m_port = freePort();
+        m_port = unusedLoopbackPort();
         if (!m_dir.isValid() || m_port <= 0)
             return false;
         if (!run(QStringLiteral("start")))

@@ -2,6 +2,7 @@
 
 #include "app/Error.h"
 #include "web/UncachedFetch.h"
+#include "web/stub/LoopbackPort.h"
 
 #include <QFile>
 #include <QMap>
@@ -10,10 +11,6 @@
 
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -106,22 +103,6 @@ private:
     QMap<QString, QString> m_lastHeaders;
 };
 
-// A loopback port on which nobody listens.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
-
 QByteArray readAll(const QString &fileName)
 {
     QFile f(fileName);
@@ -190,7 +171,7 @@ private slots:
     void noReplyLeavesFileUntouched_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
+        QTest::newRow("connection refused") << QStringLiteral("http://127.0.0.1:%1/x").arg(unusedLoopbackPort());
         QTest::newRow("malformed URL") << QStringLiteral("http://[::1/x");
         QTest::newRow("not a web scheme") << QStringLiteral("file:///etc/hostname");
     }
@@ -232,7 +213,7 @@ private slots:
             QVERIFY(e.message().contains(QStringLiteral("google.txt")));
         }
         // Without a reply there is nothing to write, so no file error either.
-        QVERIFY(!DownloadURL_NOCache(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()), inMissingFolder));
+        QVERIFY(!DownloadURL_NOCache(QStringLiteral("http://127.0.0.1:%1/x").arg(unusedLoopbackPort()), inMissingFolder));
     }
 
     void requestAsksServerNotCache()
