@@ -207,11 +207,16 @@ QStringList generatorStatements()
                                          "'Žito ozimé','Oves','Hrách','Mák setý','Tritikale','Jetel luční','Hořčice bílá'");
     QStringList s;
     // Lines: 20 % open orders (state 5), 20 % being delivered (state 6), the rest
-    // settled; four lines a document, one customer (postal code) a document.
+    // settled; four lines a document, one centre, one state and one customer
+    // (postal code) a document. The documents of the centres take turns, and
+    // each centre's documents run through the states in turn, so that every
+    // centre has its share of lines in every state (the state must not follow
+    // from the centre, or the chosen centres would hold all open orders or none).
     s << QStringLiteral(
              "INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dokladd, datum, dealer, druh, naz_dru, odruda, "
              "naz_odru, gener, nazevosiva, mnozstvi, mj, stavskladu, odb_podnik, odb_sklad, odb_psc, odb_posta) "
-             "SELECT n, CAST(10 + n %% %1 AS CHAR), CASE WHEN n %% 10 < 2 THEN 5 WHEN n %% 10 < 4 THEN 6 ELSE 9 END, "
+             "SELECT n, CAST(10 + (n DIV 4) %% %1 AS CHAR), "
+             "CASE WHEN (n DIV (4 * %1)) %% 10 < 2 THEN 5 WHEN (n DIV (4 * %1)) %% 10 < 4 THEN 6 ELSE 9 END, "
              "100000 + n DIV 4, CAST(200000 + n DIV 4 AS CHAR), DATE '2024-01-01' + INTERVAL (n %% 365) DAY, "
              "CONCAT('D', LPAD(n %% 40, 2, '0')), d, ELT(d, %2), d * 100 + v, CONCAT('Odrůda ', d * 100 + v), g, "
              "CONCAT(ELT(d, %2), ' ', d * 100 + v, ' ', g), (n %% 50) + 0.5, ELT(1 + n %% 4, 'T', 'VJ', 'L', 'KG'), "

@@ -21,8 +21,13 @@
 -- Document lines: one row per item of an order. The line's state stavobj is
 -- 5 for an open dispatch order and 6 once it is being delivered (delivery notes
 -- in dl/dlrad); other states (1 entered, 9 settled) are of no interest to the map.
+-- identrad is the line's number as text (digits, given by the enterprise
+-- system), the same type as mapa_vyber.identrad and dlrad.ident: the document
+-- set is matched against both, and a number compared with a text can use the
+-- key of neither side, which turns each of those statements into a full scan
+-- of the other table for every line.
 CREATE TABLE obj (
-  identrad int(10) unsigned NOT NULL AUTO_INCREMENT,
+  identrad char(10) NOT NULL,
   ode_ico varchar(10) DEFAULT '',
   stavobj tinyint(3) unsigned DEFAULT 1,
   dispozice int(10) unsigned DEFAULT 0,
@@ -62,17 +67,19 @@ CREATE TABLE dl (
   KEY stav (stav)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 
--- Delivery note lines. ident is the obj line delivered, 0 for items that
--- belong to no order line (pallets, packaging). A line may be delivered in
--- parts, so one ident can have several rows.
+-- Delivery note lines. ident is the obj line delivered (its identrad), 0 for
+-- items that belong to no order line (pallets, packaging). A line may be
+-- delivered in parts, so one ident can have several rows. The key ident also
+-- carries the weight and the note number, so that the delivered weights per
+-- line are summed from the key alone, without reading the rows.
 CREATE TABLE dlrad (
   id int(10) unsigned NOT NULL AUTO_INCREMENT,
   cislodokla char(10) DEFAULT '',
-  ident int(10) unsigned DEFAULT 0,
+  ident char(10) DEFAULT '0',
   text varchar(60) DEFAULT '',
   hmotnostvn decimal(12,3) DEFAULT 0.000,
   PRIMARY KEY (id),
-  KEY ident (ident),
+  KEY ident (ident, hmotnostvn, cislodokla),
   KEY cislodokla (cislodokla)
 ) ENGINE=InnoDB DEFAULT CHARSET=cp1250;
 
@@ -114,20 +121,41 @@ CREATE TABLE psc_gps (
 -- labelled and found by it, and stays NULL for lines not yet given one.
 -- Invoker's rights: the procedure only reads obj and writes the caller's own
 -- temporary table, and does not depend on its creator's account.
+-- The centres are taken one by one and each is read through the key ode_stav,
+-- so that the call costs the open lines of those centres, not a pass over
+-- every line the enterprise system has ever had. A centre named twice (in
+-- any letter case) is read once; empty items of the list name no centre.
 DROP PROCEDURE IF EXISTS mapa_prikazy;
 
 DELIMITER $$
 CREATE PROCEDURE mapa_prikazy(IN p_strediska varchar(1000), IN p_stav char(1))
   SQL SECURITY INVOKER
 BEGIN
+  -- In the character set of obj.ode_ico, or the key could not be used.
+  DECLARE v_zbyva varchar(1000) CHARACTER SET cp1250 DEFAULT p_strediska;
+  DECLARE v_stredisko varchar(1000) CHARACTER SET cp1250;
+  DECLARE v_carka int;
+
   DROP TEMPORARY TABLE IF EXISTS _map_obj;
   CREATE TEMPORARY TABLE _map_obj LIKE obj;
   ALTER TABLE _map_obj ADD gps varchar(40), ADD ozn varchar(1000), ADD cislodokla char(10);
-  INSERT INTO _map_obj
-    SELECT o.*, NULL, NULL, NULLIF(o.dispozice, 0)
-      FROM obj o
-     WHERE o.stavobj = 5
-       AND FIND_IN_SET(o.ode_ico, p_strediska) > 0
-       AND (p_stav <> 'A' OR o.stavskladu > 0);
+
+  WHILE v_zbyva IS NOT NULL DO
+    SET v_carka = LOCATE(',', v_zbyva);
+    IF v_carka = 0 THEN
+      SET v_stredisko = v_zbyva, v_zbyva = NULL;
+    ELSE
+      SET v_stredisko = LEFT(v_zbyva, v_carka - 1), v_zbyva = SUBSTRING(v_zbyva, v_carka + 1);
+    END IF;
+    IF v_stredisko <> ''
+       AND NOT EXISTS (SELECT 1 FROM _map_obj m WHERE m.ode_ico = v_stredisko) THEN
+      INSERT INTO _map_obj
+        SELECT o.*, NULL, NULL, NULLIF(o.dispozice, 0)
+          FROM obj o
+         WHERE o.ode_ico = v_stredisko
+           AND o.stavobj = 5
+           AND (p_stav <> 'A' OR o.stavskladu > 0);
+    END IF;
+  END WHILE;
 END$$
 DELIMITER ;

@@ -41,6 +41,9 @@ private slots:
 
     void failingStatementStopsTheRun();
 
+    void joinedColumnsCanUseKeys_data();
+    void joinedColumnsCanUseKeys();
+
 private:
     std::unique_ptr<DbConnection> connect() const;
 
@@ -505,6 +508,80 @@ void TestDocumentSet::failingStatementStopsTheRun()
     QCOMPARE(run.size(), 1);
     QVERIFY(!q1.isOpen());
     QVERIFY(q2.sql().isEmpty());
+}
+
+void TestDocumentSet::joinedColumnsCanUseKeys_data()
+{
+    QTest::addColumn<DocumentFilter>("filter");
+    QTest::addColumn<QString>("statement"); // as the builder runs it
+    QTest::addColumn<QString>("setColumn"); // the column of _map_obj it compares
+    QTest::addColumn<QString>("table");     // with a column of this table
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("key"); // which the server must be able to use for it
+
+    // Compared columns must be of one kind (both numbers, or texts of one
+    // collation), or the server can use the key of neither side: a line number
+    // compared with a text makes every line of the set read the whole of the
+    // saved lists, which on an enterprise database takes minutes.
+    const QString savedOrders = QStringLiteral("delete from _map_obj where identrad in "
+                                               "(select identrad from mapa_vyber where typ = \"OBJ\")");
+    const QString savedNotes = QStringLiteral("delete from _map_obj where identrad in "
+                                              "(select identrad from mapa_vyber where typ = \"DL\")");
+    const QString weights = QStringLiteral("update _map_obj, _kum_dl set _map_obj.mnozstvi = _kum_dl.hmotnostvn, "
+                                           "_map_obj.cislodokla = _kum_dl.cislodokla where _map_obj.identrad = _kum_dl.ident");
+    const QString noteStates = QStringLiteral("delete from _map_obj where cislodokla in "
+                                              "(select cislodokla from dl where (stav = 5 or stav = 6))");
+    const QString cache = QStringLiteral("update _map_obj, psc_gps set _map_obj.gps = psc_gps.gps "
+                                         "where _map_obj.odb_psc = psc_gps.psc");
+    const DocumentFilter o = orders(QStringLiteral("12,15"));
+    const DocumentFilter n = notes(QStringLiteral("12,15"));
+
+    QTest::newRow("orders saved in a list") << o << savedOrders << "identrad" << "mapa_vyber" << "identrad" << "identrad";
+    QTest::newRow("orders against the cache") << o << cache << "odb_psc" << "psc_gps" << "psc" << "psc";
+    QTest::newRow("notes saved in a list") << n << savedNotes << "identrad" << "mapa_vyber" << "identrad" << "identrad";
+    QTest::newRow("delivered weights") << n << weights << "identrad" << "_kum_dl" << "ident" << "idt";
+    QTest::newRow("note states") << n << noteStates << "cislodokla" << "dl" << "cislodokla" << "PRIMARY";
+    QTest::newRow("notes against the cache") << n << cache << "odb_psc" << "psc_gps" << "psc" << "psc";
+}
+
+void TestDocumentSet::joinedColumnsCanUseKeys()
+{
+    QFETCH(DocumentFilter, filter);
+    QFETCH(QString, statement);
+    QFETCH(QString, setColumn);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, key);
+    auto db = connect();
+    DbQuery q1(*db), q2(*db);
+    DocumentSetBuilder builder(*db);
+    QStringList run;
+    builder.setStatementObserver([&run](const QString &sql) { run << sql; });
+    builder.build(filter, q1, q2);
+    QVERIFY2(run.contains(statement), "the builder no longer runs this statement");
+
+    // Collation of a column, empty for numbers; the temporary tables are
+    // seen only through this connection.
+    const auto kind = [&db](const QString &t, const QString &c) {
+        DbQuery q(*db);
+        q.setSql(QStringLiteral("show full columns from %1 like '%2'").arg(t, c));
+        q.open();
+        return q.isEmpty() ? QStringLiteral("<no column>") : q.text(QStringLiteral("Collation"));
+    };
+    QCOMPARE(kind(QStringLiteral("_map_obj"), setColumn), kind(table, column));
+
+    DbQuery plan(*db);
+    plan.setSql(QStringLiteral("explain ") + statement);
+    plan.open();
+    QStringList tables;
+    for (plan.first(); !plan.eof(); plan.next()) {
+        tables << plan.text(QStringLiteral("table"));
+        if (plan.text(QStringLiteral("table")) == table)
+            QVERIFY2(plan.text(QStringLiteral("possible_keys")).split(u',').contains(key),
+                     qPrintable(QStringLiteral("%1: possible keys \"%2\"")
+                                    .arg(table, plan.text(QStringLiteral("possible_keys")))));
+    }
+    QVERIFY2(tables.contains(table), qPrintable(tables.join(u' ')));
 }
 
 QTEST_GUILESS_MAIN(TestDocumentSet)

@@ -90,6 +90,9 @@ void TestEnterpriseSchema::selectsOpenOrdersOfCentres_data()
     QTest::newRow("two centres, all") << "12,15" << "N" << QStringList{"101", "102", "103", "104"};
     QTest::newRow("two centres, in stock") << "15,12" << "A" << QStringList{"101", "104"};
     QTest::newRow("whole centre ids only") << "121" << "N" << QStringList{"108"};
+    QTest::newRow("centre named twice") << "12,15,12" << "N" << QStringList{"101", "102", "103", "104"};
+    QTest::newRow("empty items") << ",12,,121," << "N" << QStringList{"101", "102", "103", "108"};
+    QTest::newRow("last of three") << "99,98,15" << "A" << QStringList{"104"};
     QTest::newRow("unknown centre") << "99" << "N" << QStringList{};
     QTest::newRow("no centres") << "" << "N" << QStringList{};
 }
