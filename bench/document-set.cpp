@@ -17,6 +17,7 @@
 
 #include "app/Database.h"
 #include "data/DocumentSetBuilder.h"
+#include "web/stub/LoopbackPort.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,10 +28,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,21 +42,6 @@ constexpr int kDlradLines = 500000;
 constexpr int kCentres = 20;
 constexpr int kNotes = kDlradLines / 4;
 constexpr int kPlaces = 3000;
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), len) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -79,7 +61,7 @@ public:
     {
         if (!m_dir.isValid())
             fail(QStringLiteral("cannot create a temporary folder"));
-        m_port = freePort();
+        m_port = unusedLoopbackPort();
         m_password = QStringLiteral("b");
         for (int i = 0; i < 20; ++i)
             m_password += QChar(u'a' + int(QRandomGenerator::global()->bounded(26)));
