@@ -16,11 +16,13 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -117,6 +119,21 @@ QStringList sorted(QStringList list)
     return list;
 }
 
+// The engine may take the first move into the view for the mouse entering it;
+// the mouse keeps moving on the spot until the page has reacted.
+bool hoverUntil(QWidget *render, const QPoint &at, const std::function<bool()> &reacted)
+{
+    int step = 0;
+    return QTest::qWaitFor(
+        [&] {
+            if (reacted())
+                return true;
+            QTest::mouseMove(render, at + QPoint(step++ % 2, 0));
+            return false;
+        },
+        20000);
+}
+
 // Loads a page that is not the map, for tests that only need some page.
 bool loadFile(TRuzaZeduzovFrm &w, const QString &file)
 {
@@ -163,7 +180,8 @@ private slots:
     void statusPanelsFollowLoading();
     void loadErrorShowsErrorPage_data();
     void loadErrorShowsErrorPage();
-    void abortedNavigationKeepsNewPage();
+    void abortedNavigationKeepsPage_data();
+    void abortedNavigationKeepsPage();
 
 private:
     // A window that stays open for the tests that only need some page in it.
@@ -306,7 +324,8 @@ void TestPageEvents::errorPage_data()
     const QString head = QStringLiteral("<html><body bgcolor=\"white\"><h2>Problém natažení ");
     const QString tail = QStringLiteral(").</h2></body></html>");
     QTest::newRow("refused") << QUrl("http://127.0.0.1:9/mapa.html") << "net::ERR_CONNECTION_REFUSED" << -102
-                             << head + "http://127.0.0.1:9/mapa.html s chybour net::ERR_CONNECTION_REFUSED (-102" + tail;
+                             << head + "http://127.0.0.1:9/mapa.html s chybour net::ERR_CONNECTION_REFUSED (-102"
+                                    + tail;
     QTest::newRow("url with markup and entities")
         << QUrl("http://example.invalid/?a=1&b=&lt;i&gt;") << "Not found" << 404
         << head + "http://example.invalid/?a=1&amp;b=&amp;lt;i&amp;gt; s chybour Not found (404" + tail;
@@ -481,18 +500,16 @@ void TestPageEvents::pageConsoleReports()
     std::optional<bool> delayRunning;
     std::optional<qsizetype> callsAtReport;
     QSignalSpy ukaz(&w, &TRuzaZeduzovFrm::ukazRequested);
-    QSignalSpy console(w.Chromium1, &ChromiumBrowser::ConsoleMessage);
-    const QMetaObject::Connection watch =
-        connect(w.Chromium1, &ChromiumBrowser::ConsoleMessage, this, [&](int, const QString &text) {
-            if (text == message && !delayRunning) {
-                delayRunning = w.Timer4->isActive();
-                callsAtReport = w.ukazCalls.size();
-            }
-        });
+    QObject watch; // ends the watching with the test, however it ends
+    connect(w.Chromium1, &ChromiumBrowser::ConsoleMessage, &watch, [&](int, const QString &text) {
+        if (text == message && !delayRunning) {
+            delayRunning = w.Timer4->isActive();
+            callsAtReport = w.ukazCalls.size();
+        }
+    });
 
     page->runJavaScript(QStringLiteral("console.%1(%2);").arg(level, jsString(message)));
     QTRY_VERIFY_WITH_TIMEOUT(delayRunning.has_value(), 20000);
-    disconnect(watch);
     QCOMPARE(*callsAtReport, 0); // never handed over at once
 
     if (accepted) {
@@ -537,6 +554,13 @@ void TestPageEvents::laterReportWithinDelayWins()
 // bar and the caption show them, and what stays quiet once closing began.
 void TestPageEvents::statusPanelsFollowLoading()
 {
+    // The mouse is to hover over this window's page alone.
+    if (m_window)
+        m_window->hide();
+    auto showShared = qScopeGuard([this] {
+        if (m_window)
+            m_window->show();
+    });
     AppFixture app;
     app.db.run(QString::fromUtf8(kDocuments));
     app.writeProgramIni(kHeader);
@@ -550,19 +574,20 @@ void TestPageEvents::statusPanelsFollowLoading()
         QString shown;
     };
     QList<Seen> seen;
+    QObject watch;
     TRuzaZeduzovFrm *win = w.get();
-    connect(w->Chromium1, &ChromiumBrowser::LoadingProgressChange, this, [&seen, win](int, double progress) {
+    connect(w->Chromium1, &ChromiumBrowser::LoadingProgressChange, &watch, [&seen, win](int, double progress) {
         seen.append({"progress", QString::number(qRound(progress * 100)), panel(*win, 0)});
     });
-    connect(w->Chromium1, &ChromiumBrowser::LoadingStateChange, this, [&seen, win](int id, bool loading) {
+    connect(w->Chromium1, &ChromiumBrowser::LoadingStateChange, &watch, [&seen, win](int id, bool loading) {
         if (win->Chromium1->IsSameBrowser(id))
             seen.append({"state", loading ? "loading" : "idle", panel(*win, 0)});
     });
-    connect(w->Chromium1, &ChromiumBrowser::LoadEnd, this, [&seen, win](int id, const QString &frame, bool) {
+    connect(w->Chromium1, &ChromiumBrowser::LoadEnd, &watch, [&seen, win](int id, const QString &frame, bool) {
         if (win->Chromium1->IsSameBrowser(id))
             seen.append({"end", frame, panel(*win, 1)});
     });
-    connect(w->Chromium1, &ChromiumBrowser::TitleChange, this, [&seen, win](int id, const QString &title) {
+    connect(w->Chromium1, &ChromiumBrowser::TitleChange, &watch, [&seen, win](int id, const QString &title) {
         if (win->Chromium1->IsSameBrowser(id))
             seen.append({"title", title, win->windowTitle()});
     });
@@ -605,10 +630,9 @@ void TestPageEvents::statusPanelsFollowLoading()
                               20000);
     QWidget *render = renderWidget(*w);
     QVERIFY(render);
-    QTest::mouseMove(render, QPoint(450, 320));
-    QTRY_COMPARE_WITH_TIMEOUT(panel(*w, 1), QStringLiteral("https://example.invalid/trasa?a=1&b=2"), 20000);
-    QTest::mouseMove(render, QPoint(450, 600));
-    QTRY_COMPARE_WITH_TIMEOUT(panel(*w, 1), QString(), 20000);
+    const QString target = QStringLiteral("https://example.invalid/trasa?a=1&b=2");
+    QVERIFY(hoverUntil(render, QPoint(450, 320), [&] { return panel(*w, 1) == target; }));
+    QVERIFY(hoverUntil(render, QPoint(450, 500), [&] { return panel(*w, 1).isEmpty(); }));
 
     // Closing silences the load-end, loading-state and status texts; progress
     // and title are still shown.
@@ -690,16 +714,25 @@ void TestPageEvents::loadErrorShowsErrorPage()
              QStringLiteral("white"));
 }
 
-// A navigation replaced by a newer one is no error: the newer page stays.
-void TestPageEvents::abortedNavigationKeepsNewPage()
+// A navigation that is cut short is no error: the page is not replaced by the
+// error page, whether the user stopped it or a newer load took its place.
+void TestPageEvents::abortedNavigationKeepsPage_data()
 {
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("stopped") << true;
+    QTest::newRow("replaced by a newer load") << false;
+}
+
+void TestPageEvents::abortedNavigationKeepsPage()
+{
+    QFETCH(bool, stopped);
     TRuzaZeduzovFrm &w = shared();
     QWebEnginePage *page = w.Chromium1->mainPage();
     QVERIFY(page);
 
-    const QString newer = m_app->path(QStringLiteral("nova.html"));
+    const QUrl newer = QUrl::fromLocalFile(m_app->path(QStringLiteral("nova.html")));
     {
-        QFile f(newer);
+        QFile f(newer.toLocalFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("<html><head><meta charset=\"utf-8\"><title>Nová</title></head><body>nová stránka</body></html>");
     }
@@ -711,26 +744,45 @@ void TestPageEvents::abortedNavigationKeepsNewPage()
     QSignalSpy connected(&silent, &QTcpServer::newConnection);
     const QUrl slow(QStringLiteral("http://127.0.0.1:%1/pomalu.html").arg(silent.serverPort()));
 
+    // Every load the page starts from here on, and whether the newer one arrived.
+    QList<QUrl> started;
+    bool newerShown = false;
+    QObject watch; // ends the watching with the test, however it ends
+    connect(page, &QWebEnginePage::loadingChanged, &watch, [&](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            started << info.url();
+        else if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.url() == newer)
+            newerShown = true;
+    });
     QSignalSpy errors(w.Chromium1, &ChromiumBrowser::LoadError);
-    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+
     w.Chromium1->LoadURL(slow);
     QVERIFY(connected.wait(20000) || connected.count() > 0);
-    QCOMPARE(finished.count(), 0);
+    if (stopped) {
+        page->triggerAction(QWebEnginePage::Stop);
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
+        // The earlier page goes on to the newer one by itself. Had an error
+        // page been asked for at the abort, that load would already be under
+        // way and the page's own navigation could not cut it short (nor could
+        // the error page, whose address is the failed one, open a local file).
+        page->runJavaScript(QStringLiteral("location.href = %1;").arg(jsString(newer.toString())));
+    } else {
+        w.Chromium1->LoadURL(newer);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(newerShown, 20000);
 
-    w.Chromium1->LoadURL(QUrl::fromLocalFile(newer));
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), QStringLiteral("Trasovka - Nová"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() && finished.last().first().toBool(), 20000);
-
-    // Only the abort was reported, and the newer page was not replaced.
     for (const QList<QVariant> &e : std::as_const(errors)) {
         QCOMPARE(e.at(1).toInt(), -3);
         QCOMPARE(e.at(3).toUrl(), slow);
     }
-    evalJs(page, QStringLiteral("1"));
+    if (stopped)
+        QCOMPARE(started, QList<QUrl>({slow, newer}));
+    QCOMPARE(started.count(slow), 1);
+    QCOMPARE(started.size() - started.count(newer), 1);
+
     QCOMPARE(bodyText(page), QStringLiteral("nová stránka"));
-    QCOMPARE(page->url(), QUrl::fromLocalFile(newer));
-    QCOMPARE(w.windowTitle(), QStringLiteral("Trasovka - Nová"));
+    QCOMPARE(page->url(), newer);
+    QTRY_COMPARE_WITH_TIMEOUT(w.windowTitle(), QStringLiteral("Trasovka - Nová"), 20000);
 }
 
 QTEST_MAIN(TestPageEvents)
