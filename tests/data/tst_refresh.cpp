@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWebEngineProfile>
 #include <QTableView>
 #include <QtTest>
 
@@ -118,6 +119,26 @@ void whenDialogShows(TFhledat *dialog, DialogAction action, const QString &phras
     poll->start();
 }
 
+// The main window on the documents above, with its variety dialog, shown and
+// ready for input (the browser exists).
+struct MainWindowWithDialog {
+    explicit MainWindowWithDialog(QWebEngineProfile *profile)
+    {
+        app.db.run(kDocuments);
+        w = app.makeWindow(profile);
+        dialog = std::make_unique<TFhledat>(w->ZQuery3);
+        w->setVarietyDialog(dialog.get());
+    }
+    bool shown()
+    {
+        w->show();
+        return QTest::qWaitFor([this] { return w->NavControlPnl->isEnabled(); }, 20000);
+    }
+    AppFixture app;
+    std::unique_ptr<TRuzaZeduzovFrm> w;
+    std::unique_ptr<TFhledat> dialog;
+};
+
 QString memoText(const FilterHeader &header)
 {
     return header.suiMemo1->toPlainText();
@@ -145,18 +166,14 @@ void TestRefresh::patienceTextCoversTheRebuild_data()
 void TestRefresh::patienceTextCoversTheRebuild()
 {
     QFETCH(bool, failing);
-    AppFixture app;
-    app.db.run(kDocuments);
-    auto w = app.makeWindow(m_engine->profile());
-    TFhledat dialog(w->ZQuery3);
-    w->setVarietyDialog(&dialog);
-    w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
+    MainWindowWithDialog m(m_engine->profile());
+    QVERIFY(m.shown());
+    auto &w = m.w;
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
 
     w->header->suiEdit1->setText(QStringLiteral("12"));
     if (failing)
-        app.db.run("DROP TABLE obj");
+        m.app.db.run("DROP TABLE obj");
 
     MessageBoxCatcher boxes;
     // A zero timer runs in the first pass of the event loop, which the command
@@ -210,13 +227,10 @@ void TestRefresh::varietyFilter()
     QFETCH(QString, memo);
     QFETCH(QString, condition);
 
-    AppFixture app;
-    app.db.run(kDocuments);
-    auto w = app.makeWindow(m_engine->profile());
-    TFhledat dialog(w->ZQuery3);
-    w->setVarietyDialog(&dialog);
-    w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
+    MainWindowWithDialog m(m_engine->profile());
+    QVERIFY(m.shown());
+    auto &w = m.w;
+    auto &dialog = *m.dialog;
 
     w->header->suiEdit1->setText(centres);
     MessageBoxCatcher boxes;
@@ -243,13 +257,10 @@ void TestRefresh::varietyFilter()
 
 void TestRefresh::pickTakesEffectAtTheNextRefreshOnly()
 {
-    AppFixture app;
-    app.db.run(kDocuments);
-    auto w = app.makeWindow(m_engine->profile());
-    TFhledat dialog(w->ZQuery3);
-    w->setVarietyDialog(&dialog);
-    w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
+    MainWindowWithDialog m(m_engine->profile());
+    QVERIFY(m.shown());
+    auto &w = m.w;
+    auto &dialog = *m.dialog;
     w->header->suiEdit1->setText(QStringLiteral("12"));
     w->header->suiButton1->click();
     QCOMPARE(documentSet(*w), (QStringList{"101", "103", "105", "107"}));
