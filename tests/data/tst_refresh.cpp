@@ -8,14 +8,17 @@
 #include "app/ui/StatusPanels.h"
 #include "data/ui/Fhledat.h"
 #include "data/ui/FilterHeader.h"
+#include "data/ui/RadioGroup.h"
 #include "support/AppFixture.h"
 #include "support/MessageBoxCatcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 #include <QTableView>
@@ -38,6 +41,11 @@ private slots:
     void varietyFilter();
 
     void pickTakesEffectAtTheNextRefreshOnly();
+
+    void storedFilterAsksBeforeTheFirstSet_data();
+    void storedFilterAsksBeforeTheFirstSet();
+
+    void mapTypeWaitsForTheNextPage();
 
 private:
     std::unique_ptr<BrowserEngine> m_engine;
@@ -287,6 +295,77 @@ void TestRefresh::pickTakesEffectAtTheNextRefreshOnly()
     QCOMPARE(memoText(*w->header), QString());
     w->header->suiButton1->click();
     QCOMPARE(documentSet(*w), QStringList{"102"});
+    QVERIFY(closeFully(*w));
+}
+
+void TestRefresh::storedFilterAsksBeforeTheFirstSet_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QStringList>("firstSet");
+
+    QTest::newRow("variety taken") << int(DialogAction::TypeAndTake) << "geni" << true << "Genius, Pšenice, E"
+                                   << QStringList{"107"};
+    QTest::newRow("dialog cancelled") << int(DialogAction::Cancel) << "" << false << ""
+                                      << QStringList{"101", "103", "105", "107"};
+}
+
+void TestRefresh::storedFilterAsksBeforeTheFirstSet()
+{
+    QFETCH(int, action);
+    QFETCH(QString, phrase);
+    QFETCH(bool, ticked);
+    QFETCH(QString, memo);
+    QFETCH(QStringList, firstSet);
+
+    MainWindowWithDialog m(m_engine->profile());
+    // The condition itself is not stored, only the tick: the start asks again.
+    m.app.writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiCheckBox1_Checked=True\n");
+    MessageBoxCatcher boxes;
+    bool dialogSeen = false;
+    whenDialogShows(m.dialog.get(), DialogAction(action), phrase, &dialogSeen);
+    QVERIFY(m.shown());
+    auto &w = m.w;
+
+    QVERIFY(dialogSeen);
+    QVERIFY(boxes.texts.isEmpty());
+    QCOMPARE(w->header->suiCheckBox1->isChecked(), ticked);
+    QCOMPARE(memoText(*w->header), memo);
+    // No refresh ran since the start: this is the set the first show built.
+    QCOMPARE(documentSet(*w), firstSet);
+    QVERIFY(closeFully(*w));
+}
+
+void TestRefresh::mapTypeWaitsForTheNextPage()
+{
+    MainWindowWithDialog m(m_engine->profile());
+    QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+    QVERIFY(m.shown());
+    auto &w = m.w;
+    QTRY_VERIFY_WITH_TIMEOUT(written.count() > 0, 20000);
+    const auto page = [&w] {
+        QFile file(w->paths().programFolder + QStringLiteral("map.html"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QVERIFY(page().contains(QStringLiteral("\"roadmap\"")));
+    written.clear();
+
+    // "terénní" alone neither writes the page nor queues it.
+    QTest::mouseClick(w->header->RadioGroup1->button(1), Qt::LeftButton, {},
+                      QPoint(8, w->header->RadioGroup1->button(1)->height() / 2));
+    QCOMPARE(w->header->RadioGroup1->itemIndex(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!w->Timer2->isActive());
+    QCOMPARE(written.count(), 0);
+    QVERIFY(page().contains(QStringLiteral("\"roadmap\"")));
+
+    // The next refresh draws the terrain map.
+    w->header->suiEdit1->setText(QStringLiteral("12"));
+    w->header->suiButton1->click();
+    QVERIFY(written.count() > 0 || written.wait(5000));
+    QVERIFY(page().contains(QStringLiteral("\"terrain\"")));
     QVERIFY(closeFully(*w));
 }
 
