@@ -68,6 +68,12 @@ void DbConnection::connect()
     // temporary tables of this one connection.
     my_bool reconnect = 0;
     mysql_optionsv(mysql, MYSQL_OPT_RECONNECT, &reconnect);
+    // The settings file names a server by address and port, as the enterprise
+    // system's Windows clients reach it. The client library here would take the
+    // host "localhost" for its local socket and drop the port, i.e. talk to
+    // whatever server owns that socket, if any.
+    unsigned protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
 
     const QByteArray host = m_params.host.toUtf8();
     const QByteArray user = cp1250::fromUnicode(m_params.user);

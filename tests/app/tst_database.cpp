@@ -28,6 +28,7 @@ private slots:
     void serverErrorTextReachesTheCaller();
     void wrongPasswordGivesAClearError();
     void unreachableServerGivesAClearError();
+    void localhostReachesTheConfiguredPort();
     void lostConnectionIsReportedNotReopened();
 };
 
@@ -259,6 +260,21 @@ void TestDatabaseLayer::unreachableServerGivesAClearError()
     DbConnection c(p);
     QVERIFY_THROWS_EXCEPTION(DbError, c.execute("set names cp1250"));
     QVERIFY(!c.isConnected());
+}
+
+void TestDatabaseLayer::localhostReachesTheConfiguredPort()
+{
+    // A settings file that says IP=localhost means the server on that port of
+    // this machine, not whichever server owns the client's default socket.
+    TestDatabase db;
+    DbParams p = db.params();
+    p.host = QStringLiteral("localhost");
+    DbConnection c(p);
+    DbQuery q(c);
+    q.setSql("select @@port as port, database() as db");
+    q.open();
+    QCOMPARE(q.text("port").toInt(), p.port);
+    QCOMPARE(q.text("db"), db.name());
 }
 
 void TestDatabaseLayer::lostConnectionIsReportedNotReopened()

@@ -10,9 +10,14 @@
 #include "support/AppFixture.h"
 #include "support/MessageBoxCatcher.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -40,6 +45,7 @@ private slots:
     void terminationSignalClosesInOrder();
     void focusWarningNeverShowsPasswords();
     void mapaVyberIsCreatedOnceAndKept();
+    void furtherBrowserWindowsDoNotHoldUpTheMainOne();
 
 private:
     std::unique_ptr<BrowserEngine> m_engine;
@@ -56,6 +62,24 @@ void TestStartup::cleanupTestCase()
 }
 
 namespace {
+// Counts the events of one type that reach the object it watches.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type type) : m_type(type) {}
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
 bool closeFully(TRuzaZeduzovFrm &w)
 {
     QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);
@@ -240,6 +264,33 @@ void TestStartup::mapaVyberIsCreatedOnceAndKept()
         QVERIFY(closeFully(*w));
     }
     DbConnection c(app.db.params());
+    // The table as the saved lists need it: the columns in their order and types
+    // (the entry stamp and barcode included), the key on the row id, Windows-1250.
+    DbQuery columns(c);
+    columns.setSql("select column_name as n, column_type as t, is_nullable as nl, extra as x "
+                   "from information_schema.columns where table_schema = database() "
+                   "and table_name = 'mapa_vyber' order by ordinal_position");
+    columns.open();
+    QStringList definition;
+    for (; !columns.eof(); columns.next())
+        definition << columns.text("n") + ' ' + columns.text("t") + ' ' + columns.text("nl") + ' ' + columns.text("x");
+    QCOMPARE(definition, QStringList({"id int(6) NO auto_increment", "identrad char(10) YES ", "typ varchar(3) YES ",
+                                      "cislodokla char(10) YES ", "vlozil char(19) YES ", "carkod varchar(20) YES "}));
+    DbQuery keys(c);
+    keys.setSql("select index_name as k, column_name as n from information_schema.statistics "
+                "where table_schema = database() and table_name = 'mapa_vyber' order by index_name, seq_in_index");
+    keys.open();
+    QStringList keyList;
+    for (; !keys.eof(); keys.next())
+        keyList << keys.text("k") + ':' + keys.text("n");
+    QCOMPARE(keyList, QStringList({"identrad:identrad", "PRIMARY:id"}));
+    DbQuery table(c);
+    table.setSql("select engine as e, table_collation as c from information_schema.tables "
+                 "where table_schema = database() and table_name = 'mapa_vyber'");
+    table.open();
+    QCOMPARE(table.text("e"), QStringLiteral("InnoDB"));
+    QVERIFY2(table.text("c").startsWith("cp1250_"), qPrintable(table.text("c")));
+
     c.execute("insert into mapa_vyber set identrad = \"1201\", typ = \"OBJ\", cislodokla = \"12345/D01\", "
               "vlozil = \"13.12.2026 10:00:00\", carkod = \"020012345\"");
     {
@@ -251,6 +302,61 @@ void TestStartup::mapaVyberIsCreatedOnceAndKept()
     q.setSql("select count(*) as n from mapa_vyber");
     q.open();
     QCOMPARE(q.text("n"), QStringLiteral("1"));
+}
+
+void TestStartup::furtherBrowserWindowsDoNotHoldUpTheMainOne()
+{
+    AppFixture app;
+    auto w = app.makeWindow(m_engine->profile());
+    EventCounter browserCreated(TRuzaZeduzovFrm::UM_BROWSER_CREATED);
+    w->installEventFilter(&browserCreated);
+    QSignalSpy afterCreated(w->Chromium1, &ChromiumBrowser::AfterCreated);
+    QSignalSpy beforeClose(w->Chromium1, &ChromiumBrowser::BeforeClose);
+    QPixmap iconPixmap(16, 16);
+    iconPixmap.fill(Qt::darkGreen);
+    QApplication::setWindowIcon(QIcon(iconPixmap));
+    const auto resetIcon = qScopeGuard([] { QApplication::setWindowIcon(QIcon()); });
+
+    w->show();
+    QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
+    QVERIFY(w->NavControlPnl->isEnabled());
+    const int mainId = w->Chromium1->BrowserId();
+    QCOMPARE(browserCreated.count, 1);
+
+    // The page opens a window of its own.
+    w->Chromium1->mainPage()->runJavaScript("window.open('about:blank', '_blank', 'width=300,height=200');");
+    QTRY_COMPARE_WITH_TIMEOUT(afterCreated.count(), 2, 20000);
+    const int popupId = afterCreated.at(1).at(0).toInt();
+    QVERIFY(popupId != mainId);
+    QPointer<QWidget> popup = w->Chromium1->hostWindowOf(popupId);
+    QVERIFY(popup && popup->isWindow() && popup != w.get());
+    // It carries the application's icon and is not taken for the main browser.
+    QVERIFY(popup->testAttribute(Qt::WA_SetWindowIcon));
+    QCOMPARE(popup->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QTest::qWait(100);
+    QCOMPARE(browserCreated.count, 1);
+    QCOMPARE(w->Chromium1->BrowserId(), mainId);
+
+    // Closing it leaves the program running: the main browser is still there.
+    popup->close();
+    QTRY_COMPARE_WITH_TIMEOUT(beforeClose.count(), 1, 20000);
+    QCOMPARE(beforeClose.at(0).at(0).toInt(), popupId);
+    QTest::qWait(100);
+    QVERIFY(!w->FCanClose);
+    QVERIFY(!w->FClosing);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->Chromium1->BrowserId(), mainId);
+    QVERIFY(w->CEFWindowParent1);
+
+    // With a further window open, closing the program closes both.
+    w->Chromium1->mainPage()->runJavaScript("window.open('about:blank', '_blank', 'width=300,height=200');");
+    QTRY_COMPARE_WITH_TIMEOUT(afterCreated.count(), 3, 20000);
+    QPointer<QWidget> second = w->Chromium1->hostWindowOf(afterCreated.at(2).at(0).toInt());
+    QVERIFY(second);
+    QVERIFY(closeFully(*w));
+    QVERIFY(w->CEFWindowParent1.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(w->Chromium1->browserCount(), 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 20000);
 }
 
 QTEST_MAIN(TestStartup)
