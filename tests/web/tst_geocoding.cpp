@@ -195,18 +195,23 @@ private slots:
     {
         QTest::addColumn<ServiceStub::Failure>("failure");
         QTest::addColumn<QString>("lat");
-        QTest::newRow("zero results") << ServiceStub::Failure::ZeroResults << "49.1950602";
-        QTest::newRow("over query limit") << ServiceStub::Failure::OverQueryLimit << "49.1950602";
-        QTest::newRow("request denied") << ServiceStub::Failure::RequestDenied << "49.1950602";
-        QTest::newRow("HTML error page") << ServiceStub::Failure::HtmlErrorPage << "49.1950602";
-        QTest::newRow("latitude too long") << ServiceStub::Failure::None << "49.12345678901234567890123456";
+        QTest::addColumn<QString>("lng");
+        const QString lat = QStringLiteral("49.1950602"), lng = QStringLiteral("16.6068371");
+        QTest::newRow("zero results") << ServiceStub::Failure::ZeroResults << lat << lng;
+        QTest::newRow("over query limit") << ServiceStub::Failure::OverQueryLimit << lat << lng;
+        QTest::newRow("request denied") << ServiceStub::Failure::RequestDenied << lat << lng;
+        QTest::newRow("HTML error page") << ServiceStub::Failure::HtmlErrorPage << lat << lng;
+        QTest::newRow("latitude too long") << ServiceStub::Failure::None << "49.12345678901234567890123456" << lng;
+        // "49.19," is no place; it must not reach the page or the cache.
+        QTest::newRow("longitude too long") << ServiceStub::Failure::None << lat << "16.12345678901234567890123456";
     }
     void replyWithoutPlaceLeavesGpsNull()
     {
         QFETCH(ServiceStub::Failure, failure);
         QFETCH(QString, lat);
+        QFETCH(QString, lng);
         fill({{"D5", "60200", "Brno 2"}});
-        m_stub->setPlace(QStringLiteral("60200"), lat, QStringLiteral("16.6068371"));
+        m_stub->setPlace(QStringLiteral("60200"), lat, lng);
         m_stub->setFailure(QStringLiteral("60200"), failure);
         QSignalSpy finished(m_geo.get(), &Geocoding::finished);
         startRun();

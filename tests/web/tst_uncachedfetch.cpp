@@ -12,6 +12,11 @@
 #include <httplib.h>
 
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -101,6 +106,94 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     QMap<QString, QString> m_lastHeaders;
+};
+
+// A bare loopback listener for one connection: keeps the first thing the client
+// says (an HTTP request head, or the opening record of a TLS handshake) and
+// answers with fixed bytes. Stands in for a proxy, or for a server that the
+// client must greet in TLS.
+class RawListener {
+public:
+    explicit RawListener(QByteArray answer) : m_answer(std::move(answer))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), len) == 0 && ::listen(m_fd, 1) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
+            m_port = ntohs(addr.sin_port);
+        if (m_port > 0)
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~RawListener() { received(); }
+
+    int port() const { return m_port; }
+
+    // What the one client sent; no more accepting from here on.
+    QByteArray received()
+    {
+        if (m_fd >= 0)
+            ::shutdown(m_fd, SHUT_RDWR); // wakes a pending accept
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        return m_received;
+    }
+
+private:
+    void serve()
+    {
+        const int c = ::accept(m_fd, nullptr, nullptr);
+        if (c < 0)
+            return;
+        timeval limit{5, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            m_received.append(buf, n);
+            if (m_received.contains("\r\n\r\n") || m_received.startsWith('\x16'))
+                break;
+        }
+        if (!m_answer.isEmpty())
+            (void)::send(c, m_answer.constData(), size_t(m_answer.size()), MSG_NOSIGNAL);
+        ::shutdown(c, SHUT_WR);
+        ::close(c);
+    }
+
+    QByteArray m_answer;
+    QByteArray m_received;
+    int m_fd = -1;
+    int m_port = -1;
+    std::thread m_thread;
+};
+
+// Sets an environment variable for one scope, then puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name))
+    {
+        m_old = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
 };
 
 QByteArray readAll(const QString &fileName)
@@ -225,6 +318,61 @@ private slots:
         QCOMPARE(headers.value(QStringLiteral("pragma")), QStringLiteral("no-cache"));
         // The body is stored as sent, so nothing may ask for a compressed one.
         QVERIFY(!headers.contains(QStringLiteral("accept-encoding")));
+    }
+
+    void proxyComesFromEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("requestLine");
+        QTest::addColumn<bool>("replied");
+        // The host does not exist: only the proxy can answer.
+        QTest::newRow("http: the proxy is asked for the whole URL")
+            << QByteArray("http_proxy") << "http://geocode.invalid/maps/api/geocode/xml?address=60200,Brno+2"
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 8\r\nConnection: close\r\n\r\nvia-prox")
+            << QByteArray("GET http://geocode.invalid/maps/api/geocode/xml?address=60200,Brno+2 HTTP/1.1\r\n")
+            << true;
+        // A proxy that refuses the tunnel has not given the server's reply.
+        QTest::newRow("https: a tunnel is asked for")
+            << QByteArray("https_proxy") << "https://geocode.invalid/maps/api/geocode/xml"
+            << QByteArray("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            << QByteArray("CONNECT geocode.invalid:443 HTTP/1.1\r\n") << false;
+    }
+    void proxyComesFromEnvironment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, url);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, requestLine);
+        QFETCH(bool, replied);
+        RawListener proxy(answer);
+        QVERIFY(proxy.port() > 0);
+        ScopedEnv env(variable.constData(), QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toLatin1());
+        writeFile(m_file, "earlier reply");
+
+        QCOMPARE(DownloadURL_NOCache(url, m_file), replied);
+        const QByteArray head = proxy.received();
+        QVERIFY2(head.startsWith(requestLine), head.constData());
+        QCOMPARE(readAll(m_file), replied ? QByteArray("via-prox") : QByteArray("earlier reply"));
+        if (replied)
+            QVERIFY2(head.contains("\r\nUser-Agent: zevizuv\r\n"), head.constData());
+    }
+
+    void httpsSpeaksTls()
+    {
+        // Whatever answers on the port, the client must open with a TLS
+        // handshake record; this one hangs up, so there is no reply.
+        RawListener server{QByteArray()};
+        QVERIFY(server.port() > 0);
+        writeFile(m_file, "earlier reply");
+        QVERIFY(!DownloadURL_NOCache(QStringLiteral("https://127.0.0.1:%1/maps/api/geocode/xml").arg(server.port()),
+                                     m_file));
+        const QByteArray hello = server.received();
+        QVERIFY2(hello.size() >= 3, hello.toHex().constData());
+        QCOMPARE(hello.at(0), '\x16'); // handshake
+        QCOMPARE(hello.at(1), '\x03'); // TLS major version
+        QCOMPARE(readAll(m_file), QByteArray("earlier reply"));
     }
 
 private:
