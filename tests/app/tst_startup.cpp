@@ -42,6 +42,7 @@ private slots:
     void databaseDownStillStartsAndCloses();
     void missingTemplateKeepsDefaultPage();
     void unwritableMapPageIsReported();
+    void unwritableSettingsAreReportedOnce();
     void terminationSignalClosesInOrder();
     void focusWarningNeverShowsPasswords();
     void mapaVyberIsCreatedOnceAndKept();
@@ -210,6 +211,25 @@ void TestStartup::unwritableMapPageIsReported()
     QCOMPARE(boxes.captions[0], QStringLiteral("Trasovka"));
     QVERIFY(QFileInfo(app.path("map.html")).isDir()); // nothing was replaced
     QVERIFY(closeFully(*w));
+}
+
+void TestStartup::unwritableSettingsAreReportedOnce()
+{
+    MessageBoxCatcher boxes;
+    AppFixture app;
+    // A folder where the program's INI should be: nobody can write it.
+    QFile::remove(app.paths.programIni);
+    QVERIFY(QDir().mkpath(app.paths.programIni));
+    {
+        auto w = app.makeWindow(m_engine->profile());
+        w->show();
+        QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
+        QVERIFY(closeFully(*w));
+    } // destroying the window must not report the same failure again
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY2(boxes.texts[0].contains(QDir::toNativeSeparators(app.paths.programIni)), qPrintable(boxes.texts[0]));
 }
 
 void TestStartup::terminationSignalClosesInOrder()

@@ -118,6 +118,7 @@ bool FormStorage::save(QString *error)
         }
         ini.setValue(m_section, v.key, value);
     }
+    m_saveAttempted = true;
     m_saved = ini.save(error);
     return m_saved;
 }

@@ -30,6 +30,9 @@ public:
     // Returns false with the reason when the file cannot be written.
     bool save(QString *error = nullptr);
     bool saved() const { return m_saved; }
+    // Whether save() ran, successfully or not: the window saves once at closing
+    // and must not report the same failure again when it is destroyed.
+    bool saveAttempted() const { return m_saveAttempted; }
 
 private:
     QWidget *m_form;
@@ -37,6 +40,7 @@ private:
     QString m_section;
     QList<StoredValue> m_values;
     bool m_saved = false;
+    bool m_saveAttempted = false;
 };
 
 } // namespace trasovka

@@ -210,6 +210,8 @@ void TRuzaZeduzovFrm::FormCreate()
     FHasShutdownReason = false;
 
     Chromium1->MultiBrowserMode = true;
+    // The start page ships beside the program; a bare file:///titul.html would
+    // mean the root of the file system here, where nobody installs anything.
     const QString start = m_paths.programFolder + QStringLiteral("titul.html");
     Chromium1->DefaultUrl = QUrl::fromLocalFile(start).toString();
 
@@ -404,7 +406,7 @@ void TRuzaZeduzovFrm::Chromium1BeforeClose(int)
 
 void TRuzaZeduzovFrm::saveStoredValues()
 {
-    if (m_storage->saved())
+    if (m_storage->saveAttempted())
         return;
     QString error;
     if (!m_storage->save(&error)) {
@@ -580,7 +582,11 @@ void TRuzaZeduzovFrm::Chromium1RenderCompMsg(int browserId, Qt::MouseButton butt
         return;
     StatusBar1->setPanelText(2, QStringLiteral("x : ") + QString::number(position.x()));
     StatusBar1->setPanelText(3, QStringLiteral("y : ") + QString::number(position.y()));
-    Timer3->start();
+    // A press while the page is about to be asked changes nothing: the page is
+    // asked one second after the first press (starting an active QTimer would
+    // put the question off again).
+    if (!Timer3->isActive())
+        Timer3->start();
 }
 
 void TRuzaZeduzovFrm::Timer3Timer()
@@ -595,7 +601,10 @@ void TRuzaZeduzovFrm::Chromium1ConsoleMessage(int, const QString &message)
     if (!selection)
         return;
     StatusBar1->setPanelText(4, message);
-    Timer4->start();
+    // A later report within the delay only replaces the pending text; the
+    // hand-over stays due 300 ms after the first one.
+    if (!Timer4->isActive())
+        Timer4->start();
     pendingSelection = *selection;
 }
 
