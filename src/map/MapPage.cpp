@@ -198,9 +198,13 @@ QByteArray readTemplate(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(nativePath(path), file.errorString()));
 
-    // The template is written into the page as Windows-1250 bytes; a template
-    // saved in UTF-8 or UTF-16 is converted, one in Windows-1250 stays as it is.
-    return cp1250::fromUnicode(cp1250::decodeFile(bytes));
+    // A template with a byte-order mark is read as the text it marks and held
+    // in Windows-1250 like any other. Without a mark the bytes go into the page
+    // as they are: that keeps a Windows-1250 template byte for byte, and a
+    // template saved in UTF-8 stays UTF-8, which is what the page declares.
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return cp1250::fromUnicode(cp1250::decodeFile(bytes));
+    return bytes;
 }
 
 QString jsString(const QString &value)

@@ -415,7 +415,7 @@ void TestMapPage::readTemplate_data()
     QTest::addColumn<QByteArray>("bytes");
 
     QTest::newRow("no mark: Windows-1250 as it is") << QByteArray("\xD8\x9A\x81 #1#") << QByteArray("\xD8\x9A\x81 #1#");
-    QTest::newRow("UTF-8 without mark") << QByteArray("<p>Třebíč #1#</p>") << QByteArray("<p>T\xF8""eb\xED\xE8 #1#</p>");
+    QTest::newRow("UTF-8 without mark: as it is") << QByteArray("<p>Třebíč #1#</p>") << QByteArray("<p>Třebíč #1#</p>");
     QTest::newRow("ASCII as it is") << QByteArray("<p>#0#</p>\r\n#1#") << QByteArray("<p>#0#</p>\r\n#1#");
     QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBFŘš €Ж") << QByteArray("\xD8\x9A \x80?");
     QTest::newRow("UTF-16 LE mark") << QByteArray("\xFF\xFE\x58\x01\x61\x01\x16\x04", 8) << QByteArray("\xD8\x9A?");

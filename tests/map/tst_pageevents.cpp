@@ -5,6 +5,7 @@
 
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/StatusPanels.h"
+#include "data/ui/FilterHeader.h"
 #include "map/PageEvents.h"
 #include "support/AppFixture.h"
 #include "support/MessageBoxCatcher.h"
@@ -13,6 +14,8 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
@@ -177,6 +180,8 @@ private slots:
     void pageConsoleReports_data();
     void pageConsoleReports();
     void laterReportWithinDelayWins();
+    void pressWhileWaitingRestartsNothing();
+    void mapPageLoadedOnceThenReloaded();
     void statusPanelsFollowLoading();
     void loadErrorShowsErrorPage_data();
     void loadErrorShowsErrorPage();
@@ -539,7 +544,16 @@ void TestPageEvents::laterReportWithinDelayWins()
     QVERIFY(id != 0);
 
     emit w.Chromium1->ConsoleMessage(id, QStringLiteral("osivo:A1201|1202"));
+    // The later report comes well into the delay (far from its 300 ms even for
+    // a coarse timer); it must not put the hand-over off.
+    QVERIFY(QTest::qWaitFor([&] { return w.Timer4->remainingTime() < 200; }, 5000));
+    QVERIFY(w.Timer4->isActive());
+    QVERIFY(w.ukazCalls.isEmpty());
+    const int dueIn = w.Timer4->remainingTime();
     emit w.Chromium1->ConsoleMessage(id, QStringLiteral("osivo:Z1305"));
+    QVERIFY(w.Timer4->isActive());
+    QVERIFY2(w.Timer4->remainingTime() <= dueIn,
+             qPrintable(QStringLiteral("%1 ms before, %2 ms after").arg(dueIn).arg(w.Timer4->remainingTime())));
     QCOMPARE(w.pendingSelection, QStringLiteral("Z1305"));
     QCOMPARE(panel(w, 4), QStringLiteral("osivo:Z1305"));
     QVERIFY(w.ukazCalls.isEmpty());
@@ -548,6 +562,113 @@ void TestPageEvents::laterReportWithinDelayWins()
     QVERIFY(!w.Timer4->isActive());
     QCOMPARE(w.ukazCalls, QStringList{QStringLiteral("Z1305")});
     QCOMPARE(ukaz.count(), 1);
+}
+
+// A second press while the page is about to be asked does not put the
+// question off: the page is asked once, one second after the first press.
+void TestPageEvents::pressWhileWaitingRestartsNothing()
+{
+    TRuzaZeduzovFrm &w = shared();
+    QTRY_VERIFY_WITH_TIMEOUT(renderWidget(w), 20000);
+    QWidget *render = renderWidget(w);
+    QVERIFY(!w.Timer3->isActive());
+    QSignalSpy console(w.Chromium1, &ChromiumBrowser::ConsoleMessage);
+
+    QTest::mousePress(render, Qt::LeftButton, {}, kBackground);
+    QTest::mouseRelease(render, Qt::LeftButton, {}, kBackground);
+    QVERIFY(w.Timer3->isActive());
+    // Well into the second, far from its 1000 ms even for a coarse timer.
+    QVERIFY(QTest::qWaitFor([&] { return w.Timer3->remainingTime() < 800; }, 5000));
+    QVERIFY(w.Timer3->isActive());
+    QCOMPARE(console.count(), 0);
+    const int dueIn = w.Timer3->remainingTime();
+
+    const QPoint again = kBackground + QPoint(25, 15);
+    QTest::mousePress(render, Qt::LeftButton, {}, again);
+    // A button left down would spoil the later tests' mouse.
+    auto release = qScopeGuard([&] { QTest::mouseRelease(render, Qt::LeftButton, {}, again); });
+    // The press itself is still shown.
+    QCOMPARE(panel(w, 2), QStringLiteral("x : %1").arg(again.x()));
+    QCOMPARE(panel(w, 3), QStringLiteral("y : %1").arg(again.y()));
+    QVERIFY(w.Timer3->isActive());
+    QVERIFY2(w.Timer3->remainingTime() <= dueIn,
+             qPrintable(QStringLiteral("%1 ms before, %2 ms after").arg(dueIn).arg(w.Timer3->remainingTime())));
+    release.dismiss();
+    QTest::mouseRelease(render, Qt::LeftButton, {}, again);
+
+    QTRY_COMPARE_WITH_TIMEOUT(console.count(), 1, 20000);
+    QVERIFY(!w.Timer3->isActive());
+    QVERIFY(console.first().at(1).toString().startsWith(QLatin1String("osivo:")));
+}
+
+// The first page of the run is loaded, every later run reloads whatever page
+// the browser shows; map.html is written each time, and places without
+// coordinates are listed for the user.
+void TestPageEvents::mapPageLoadedOnceThenReloaded()
+{
+    AppFixture app;
+    app.db.run(QString::fromUtf8(kDocuments));
+    // Třebíč is known not to be locatable: no web request is made for it.
+    app.db.run(QStringLiteral("INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dealer, nazevosiva, mnozstvi, mj,"
+                              " stavskladu, odb_psc, odb_posta) VALUES"
+                              " (120, '12', 5, 1020, 'D05', 'Oves Zorro', 3, 'T', 2, '674 01', 'Třebíč');\n"
+                              "INSERT INTO psc_gps (psc, gps) VALUES ('67401', 'chyba');"));
+    app.writeProgramIni(kHeader);
+    auto w = app.makeWindow(m_engine->profile());
+    QVERIFY(!w->pageLoaded);
+    w->show();
+    QVERIFY(mapShown(*w, 2));
+
+    const QString mapFile = app.paths.programFolder + QStringLiteral("map.html");
+    QVERIFY(w->pageLoaded);
+    QCOMPARE(w->Chromium1->currentUrl(), QUrl::fromLocalFile(mapFile));
+    auto readMap = [&] {
+        QFile f(mapFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray written = readMap();
+    QVERIFY(written.endsWith("\r\n"));
+    QCOMPARE(written.count("\n"), written.count("\r\n"));
+    QCOMPARE(written.count("    codeAddress2(\""), 2);
+
+    const QString unlocated = QStringLiteral("|67401  Třebíč");
+    QCOMPARE(w->header->Label1->text(), unlocated);
+    QVERIFY(w->unlocatedIndicator->isVisibleTo(w.get()));
+    QCOMPARE(w->unlocatedIndicator->text(), QStringLiteral("Nenalezená místa: 1"));
+    QVERIFY2(w->unlocatedIndicator->toolTip().contains(QStringLiteral("67401  Třebíč")),
+             qPrintable(w->unlocatedIndicator->toolTip()));
+
+    // The user has gone on to another page; Třebíč has been located meanwhile.
+    const QString other = app.path(QStringLiteral("titul.html"));
+    QVERIFY(loadFile(*w, other));
+    app.db.run(QStringLiteral("UPDATE psc_gps SET gps = '49.2149,15.8817' WHERE psc = '67401';"));
+
+    QWebEnginePage *page = w->Chromium1->mainPage();
+    QList<QUrl> started;
+    bool finished = false;
+    QObject watch; // ends the watching with the test, however it ends
+    connect(page, &QWebEnginePage::loadingChanged, &watch, [&](const QWebEngineLoadingInfo &info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            started << info.url();
+        else
+            finished = true;
+    });
+    QSignalSpy pageWritten(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+    w->header->suiButton1->click();
+    QVERIFY(pageWritten.wait(20000) || pageWritten.count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+
+    QCOMPARE(started, QList<QUrl>{QUrl::fromLocalFile(other)});
+    QCOMPARE(w->Chromium1->currentUrl(), QUrl::fromLocalFile(other));
+    QCOMPARE(bodyText(page), QStringLiteral("Trasovka"));
+    written = readMap();
+    QCOMPARE(written.count("    codeAddress2(\""), 3);
+    QVERIFY(written.contains("\"T\xC5\x99" "eb\xC3\xAD\xC4\x8D\""));
+
+    // Nothing is missing any more; the hidden label keeps its last list.
+    QVERIFY(!w->unlocatedIndicator->isVisibleTo(w.get()));
+    QCOMPARE(w->header->Label1->text(), unlocated);
+    QVERIFY(closeFully(*w));
 }
 
 // Progress, loading state, title and load end of the map page as the status
