@@ -81,12 +81,6 @@ private:
     QEvent::Type m_type;
 };
 
-bool closeFully(TRuzaZeduzovFrm &w)
-{
-    QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);
-    w.close();
-    return closed.wait(20000) || closed.count() > 0;
-}
 } // namespace
 
 void TestStartup::startsAndEnablesHeaderOnceBrowserExists()

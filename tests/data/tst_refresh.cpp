@@ -65,13 +65,6 @@ INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dealer, druh, naz_dru, o
 INSERT INTO psc_gps (psc, gps) VALUES ('53002', '50.0343,15.7812'), ('50002', '50.2092,15.8328');
 )";
 
-bool closeFully(TRuzaZeduzovFrm &w)
-{
-    QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);
-    w.close();
-    return closed.wait(20000) || closed.count() > 0;
-}
-
 // The rows of the document set, read through the window's own connection
 // (the set is a temporary table of that connection).
 QStringList documentSet(TRuzaZeduzovFrm &w)

@@ -102,13 +102,6 @@ bool mapShown(TRuzaZeduzovFrm &w, int markers)
         30000);
 }
 
-bool closeFully(TRuzaZeduzovFrm &w)
-{
-    QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);
-    w.close();
-    return closed.wait(20000) || closed.count() > 0;
-}
-
 // The widget the page draws into: the one that gets the user's mouse.
 QWidget *renderWidget(TRuzaZeduzovFrm &w)
 {

@@ -1,6 +1,7 @@
 #include "support/AppFixture.h"
 
 #include <QFile>
+#include <QSignalSpy>
 
 namespace trasovka::test {
 
@@ -76,6 +77,13 @@ void AppFixture::writeTemplate(const QByteArray &content)
 std::unique_ptr<TRuzaZeduzovFrm> AppFixture::makeWindow(QWebEngineProfile *profile)
 {
     return std::make_unique<TRuzaZeduzovFrm>(profile, paths);
+}
+
+bool closeFully(TRuzaZeduzovFrm &w)
+{
+    QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);
+    w.close();
+    return closed.wait(20000) || closed.count() > 0;
 }
 
 } // namespace trasovka::test

@@ -33,4 +33,8 @@ public:
     std::unique_ptr<TRuzaZeduzovFrm> makeWindow(QWebEngineProfile *profile);
 };
 
+// Closes the window the way the user does and waits until the ordered close
+// (browser first) has let it go.
+bool closeFully(TRuzaZeduzovFrm &w);
+
 } // namespace trasovka::test

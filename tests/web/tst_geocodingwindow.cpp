@@ -39,13 +39,6 @@ QByteArray readAll(const QString &fileName)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-bool closeFully(TRuzaZeduzovFrm &w)
-{
-    QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);
-    w.close();
-    return closed.wait(20000) || closed.count() > 0;
-}
-
 // The main window with both map services sent to the loopback stand-in, shown
 // with its first (empty) map page loaded.
 struct Window {
