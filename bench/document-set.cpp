@@ -16,6 +16,7 @@
 // taken off. Prints both times per kind and, last, ratio=<ours/client>.
 
 #include "app/Database.h"
+#include "app/DatabaseSession.h"
 #include "data/DocumentSetBuilder.h"
 #include "web/stub/LoopbackPort.h"
 
@@ -276,14 +277,13 @@ struct Timing {
 Timing measure(const char *label, const DocumentFilter &filter, DbConnection &db, const Client &client,
                const QString &folder, double clientStartup, int repetitions)
 {
-    DbQuery q1(db), q2(db);
     DocumentSetBuilder builder(db);
 
     // The statements the builder runs, for the client; the first run also warms
     // the server's caches for both sides.
     QStringList statements;
     builder.setStatementObserver([&statements](const QString &sql) { statements << sql; });
-    builder.build(filter, q1, q2);
+    builder.build(filter);
     builder.setStatementObserver({});
     if (qEnvironmentVariableIsSet("TRASOVKA_BENCH_PROFILE")) {
         QElapsedTimer step;
@@ -294,7 +294,7 @@ Timing measure(const char *label, const DocumentFilter &filter, DbConnection &db
             last = sql;
             step.start();
         });
-        builder.build(filter, q1, q2);
+        builder.build(filter);
         std::printf("  %8.1f ms  %s\n", double(step.nsecsElapsed()) / 1e6, qPrintable(last.left(110)));
         builder.setStatementObserver({});
     }
@@ -313,9 +313,9 @@ Timing measure(const char *label, const DocumentFilter &filter, DbConnection &db
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer t;
         t.start();
-        builder.build(filter, q1, q2);
+        const PlacesToLocate places = builder.build(filter);
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
-        rows = q1.recordCount();
+        rows = int(places.size());
         theirs.push_back(client.run(file) - clientStartup);
     }
     DbQuery count(db);
@@ -349,7 +349,7 @@ int run(int repetitions)
     client.run(schema, {QStringLiteral("--default-character-set=utf8mb4")});
 
     DbConnection db(server.params(database));
-    db.execute(QStringLiteral("set names cp1250"));
+    DatabaseSession::prepare(db);
     db.execute(savedListsTable());
     QElapsedTimer t;
     t.start();

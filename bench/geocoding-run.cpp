@@ -9,6 +9,7 @@
 // Prints both figures and, last, ratio=<ours/limit>.
 
 #include "app/Database.h"
+#include "app/DatabaseSession.h"
 #include "web/Geocoding.h"
 #include "web/UncachedFetch.h"
 #include "web/stub/LoopbackPort.h"
@@ -127,17 +128,20 @@ int main(int argc, char **argv)
         }
         params.database = dbName;
         DbConnection db(params);
+        DatabaseSession::prepare(db);
         db.execute(QStringLiteral("create table psc_gps (psc varchar(10), gps varchar(40))"));
         db.execute(QStringLiteral("create temporary table _map_obj (identrad varchar(20), dispozice varchar(20), "
                                   "odb_psc varchar(10), odb_posta varchar(60), gps varchar(40))"));
 
         QTemporaryDir work;
+        PlacesToLocate places;
         ServiceStub stub;
         if (stub.start() <= 0)
             throw Error(QStringLiteral("the service stub cannot listen"));
         for (int i = 0; i < n; ++i) {
             const QString psc = QString::number(10000 + i * 37);
             stub.setPlace(psc, QStringLiteral("49.%1").arg(1000000 + i), QStringLiteral("16.%1").arg(2000000 + i));
+            places.append({psc, QStringLiteral("Místo %1").arg(i), QStringLiteral("D%1").arg(i)});
             for (int line = 0; line < 2; ++line)
                 db.execute(QStringLiteral("insert into _map_obj values (\"%1\", \"D%2\", \"%3\", \"Místo %2\", null)")
                                .arg(i * 2 + line)
@@ -159,28 +163,30 @@ int main(int argc, char **argv)
         const double replyMs = double(probeClock.nsecsElapsed()) / 1e6 / probes;
         stub.clearRequests();
 
-        QStringList errorLog;
-        Geocoding geocoding(db, errorLog, stub.settings());
+        Geocoding geocoding(db, stub.settings());
         geocoding.setReplyFile(work.filePath(QStringLiteral("google.txt")));
         geocoding.setLogFile(work.filePath(QStringLiteral("protokol_psc.txt")));
-        DbQuery query(db);
-        query.setSql(QStringLiteral("select * from _map_obj where isnull(gps) group by odb_psc"));
-        query.open();
 
         QEventLoop loop;
         QString outcome;
         QObject::connect(&geocoding, &Geocoding::finished, &loop, [&] { outcome = QStringLiteral("finished"); loop.quit(); });
         QObject::connect(&geocoding, &Geocoding::stopped, &loop, [&] { outcome = QStringLiteral("stopped"); loop.quit(); });
         QObject::connect(&geocoding, &Geocoding::failed, &loop, [&](const QString &m) { outcome = m; loop.quit(); });
+        QObject::connect(&geocoding, &Geocoding::cancelled, &loop, [&] { outcome = QStringLiteral("cancelled"); loop.quit(); });
 
         QElapsedTimer clock;
         clock.start();
-        geocoding.start(query);
+        geocoding.start(places);
         if (geocoding.isRunning())
             loop.exec();
         const double oursMs = double(clock.nsecsElapsed()) / 1e6;
 
-        if (outcome != QLatin1String("finished") || stub.requests().size() != n || !errorLog.isEmpty())
+        const QStringList &errorLog = geocoding.failures();
+        DbQuery located(db);
+        located.setSql(QStringLiteral("select count(*) as n from _map_obj where gps is not null"));
+        located.open();
+        if (outcome != QLatin1String("finished") || stub.requests().size() != n || !errorLog.isEmpty()
+            || located.text(QStringLiteral("n")).toInt() != 2 * n)
             throw Error(QStringLiteral("the run did not complete: %1, %2 requests, %3 log lines")
                             .arg(outcome)
                             .arg(stub.requests().size())

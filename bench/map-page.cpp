@@ -2,8 +2,9 @@
 // file on disk, against the plainest way to do the same work: the mariadb
 // command-line client reading the same rows, plus writing the same page bytes.
 //
-// Both sides connect, run the place query and write; each is run 7 times after a
-// warm-up and the median counts. The last line is ratio=<ours/baseline>.
+// Both sides connect, run the place query and write (ours also sets up its
+// session as the program does); each is run 7 times after a warm-up and the
+// median counts. The last line is ratio=<ours/baseline>.
 //
 // Database server: when TRASOVKA_BENCH_DB_PORT is set, the server given by
 // TRASOVKA_BENCH_DB_HOST (default 127.0.0.1), TRASOVKA_BENCH_DB_PORT,
@@ -14,6 +15,7 @@
 // command-line client sees it too) and drops it at the end.
 
 #include "app/Database.h"
+#include "app/DatabaseSession.h"
 #include "app/Error.h"
 #include "map/MapPage.h"
 
@@ -189,19 +191,20 @@ int main(int argc, char *argv[])
 
         const QByteArray pageTemplate =
             MapPage::readTemplate(QStringLiteral(TRASOVKA_SOURCE_DIR "/resources/script.txt"));
-        const MapPage::Options options{0, true, QStringLiteral("Jihlava")};
+        MapPage::Options options;
+        options.showStore = true;
+        options.storeText = QStringLiteral("Jihlava");
         const QString ourPage = temp.filePath(QStringLiteral("map.html"));
         QByteArray page;
         int located = 0;
 
         const double ours = medianMs([&] {
+            // A connection set up as the program sets up its own.
             DbConnection c(params);
-            DbQuery places(c);
-            places.setSql(MapPage::placeQuery());
-            places.open();
+            DatabaseSession::prepare(c);
+            const QList<MapPage::Place> places = MapPage::readPlaces(c);
             const MapPage::Result result = MapPage::generate(pageTemplate, options, places);
-            located = places.recordCount() - result.unlocatedCount;
-            places.close();
+            located = int(places.size()) - result.unlocatedCount;
             MapPage::writeFile(ourPage, result.page);
             page = result.page;
         });

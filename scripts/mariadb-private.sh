@@ -4,6 +4,9 @@
 #   mariadb-private.sh stop  DIR PORT   stop the server started in DIR
 # The server has the user "trasovka" (password in TRASOVKA_DB_PASSWORD, default
 # "Tr,as=ovka") with all rights, for the tests and the demo alike.
+# TRASOVKA_TEST_SERVER_MODES=enterprise starts it as an enterprise MySQL may be
+# set up: ONLY_FULL_GROUP_BY, NO_BACKSLASH_ESCAPES and a GROUP_CONCAT limit of
+# 1024 bytes (the program must set its own session up to work there).
 set -euo pipefail
 
 cmd=${1:?start|stop}
@@ -32,12 +35,18 @@ start)
         --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 \
         || { cat "$dir/install.log" >&2; exit 1; }
     fi
-    # The enterprise system's grouped selects name columns that are not grouped,
-    # so the server must not run with ONLY_FULL_GROUP_BY.
+    case "${TRASOVKA_TEST_SERVER_MODES:-default}" in
+      default)
+        modes=(--sql-mode="STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION") ;;
+      enterprise)
+        modes=(--sql-mode="ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION"
+               --group-concat-max-len=1024) ;;
+      *) echo "unknown TRASOVKA_TEST_SERVER_MODES: $TRASOVKA_TEST_SERVER_MODES" >&2; exit 2 ;;
+    esac
     "$MYSQLD" --no-defaults --user="$(id -un)" --datadir="$dir/data" \
       --bind-address=127.0.0.1 --port="$port" --socket="$sock" --pid-file="$pidfile" \
       --log-error="$dir/error.log" --skip-name-resolve \
-      --sql-mode="STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION" \
+      "${modes[@]}" \
       --character-set-server=utf8mb4 --innodb-buffer-pool-size=256M \
       --innodb-flush-log-at-trx-commit=2 --skip-log-bin >/dev/null 2>&1 &
     for _ in $(seq 1 120); do

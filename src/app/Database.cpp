@@ -93,6 +93,18 @@ void DbConnection::connect()
                       code);
     }
     m_mysql = mysql;
+
+    if (m_setup && !m_settingUp) {
+        m_settingUp = true;
+        try {
+            m_setup(*this);
+        } catch (...) {
+            m_settingUp = false;
+            disconnect();
+            throw;
+        }
+        m_settingUp = false;
+    }
 }
 
 void DbConnection::disconnect()
@@ -174,8 +186,21 @@ DbConnection::Result DbConnection::run(const QString &sql)
 QString DbConnection::escape(const QString &value)
 {
     const QByteArray raw = cp1250::fromUnicode(value);
+    MYSQL *mysql = handle();
+    // Under NO_BACKSLASH_ESCAPES a quote is escaped only by doubling it, and
+    // only inside a literal of its own kind: the client library doubles single
+    // quotes, which between double quotes would stay two characters, and
+    // leaves double quotes alone, which would end the literal. The program's
+    // values stand between double quotes, so only those are doubled.
+    unsigned status = 0;
+    if (mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0
+        && (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES)) {
+        QByteArray escaped = raw;
+        escaped.replace("\"", "\"\"");
+        return cp1250::toUnicode(escaped);
+    }
     QByteArray escaped(raw.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long length = mysql_real_escape_string(handle(), escaped.data(), raw.constData(), raw.size());
+    const unsigned long length = mysql_real_escape_string(mysql, escaped.data(), raw.constData(), raw.size());
     escaped.truncate(qsizetype(length));
     return cp1250::toUnicode(escaped);
 }

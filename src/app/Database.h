@@ -54,6 +54,11 @@ public:
     void setParams(const DbParams &params);
     const DbParams &params() const { return m_params; }
 
+    // Runs once the connection has opened, before the statement that opened
+    // it. When it fails the connection is closed again, so the next statement
+    // opens it anew and runs it again.
+    void setSessionSetup(std::function<void(DbConnection &)> setup) { m_setup = std::move(setup); }
+
     // Opens the connection; statements call it themselves when needed.
     // The connection is never re-established once lost: the temporary tables
     // of the document set would be gone with it.
@@ -65,8 +70,9 @@ public:
     // Runs one statement and discards any result.
     void execute(const QString &sql);
 
-    // A value made safe to stand between double (or single) quotes of a
-    // statement. Plain values come back unchanged.
+    // A value made safe to stand between the double quotes of a statement,
+    // whatever the session's sql_mode (with NO_BACKSLASH_ESCAPES it is safe
+    // between double quotes only). Plain values come back unchanged.
     QString escape(const QString &value);
 
     // Raw result of one statement; used by DbQuery.
@@ -85,6 +91,8 @@ private:
     DbParams m_params;
     st_mysql *m_mysql = nullptr;
     bool m_lost = false;
+    std::function<void(DbConnection &)> m_setup;
+    bool m_settingUp = false;
 };
 
 // A statement with its rows. Rows are fetched whole when the query is opened.

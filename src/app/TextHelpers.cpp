@@ -234,12 +234,32 @@ QString ProgramFolder()
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath() + u'/';
 }
 
+namespace {
+std::function<bool(const QUrl &)> &desktopOpener()
+{
+    static std::function<bool(const QUrl &)> opener;
+    return opener;
+}
+} // namespace
+
+void setDesktopOpener(std::function<bool(const QUrl &url)> opener)
+{
+    desktopOpener() = std::move(opener);
+}
+
+bool OpenInDesktop(const QUrl &url)
+{
+    if (const auto &opener = desktopOpener())
+        return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
 bool ShellOpen(const QString &fileName)
 {
     const QFileInfo file(fileName);
     if (fileName.isEmpty() || !file.exists())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    return OpenInDesktop(QUrl::fromLocalFile(file.absoluteFilePath()));
 }
 
 void WaitPumping(int milliseconds)

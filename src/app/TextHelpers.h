@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 namespace trasovka {
 
@@ -32,6 +35,11 @@ QByteArray EncodeUtf8(const QString &text);
 QString ProgramFolder();
 // The desktop's "open" action on a file.
 bool ShellOpen(const QString &fileName);
+// Hands an address to the desktop (its web browser, mail program, viewer).
+bool OpenInDesktop(const QUrl &url);
+// The seam behind ShellOpen and OpenInDesktop: while set, addresses go to the
+// opener instead of the desktop. An empty opener puts the desktop back.
+void setDesktopOpener(std::function<bool(const QUrl &url)> opener);
 // Waits while the event loop keeps running; processes events at least once.
 void WaitPumping(int milliseconds);
 QString RandomText(int length, const QString &alphabet);

@@ -2,6 +2,7 @@
 // centres have to go, on a map, and which of them make up the next tour.
 
 #include "app/TerminationSignals.h"
+#include "app/ui/AppIcon.h"
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/MetropolisStyle.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trasovka"));
     QApplication::setOrganizationName(QStringLiteral("Trasovka"));
+    QApplication::setWindowIcon(applicationIcon());
     // The main window decides when the program ends (after its browser has gone).
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -43,7 +45,7 @@ int main(int argc, char *argv[])
         auto RuzaZeduzovFrm = std::make_unique<TRuzaZeduzovFrm>(engine.profile());
         auto SimpleTextViewerFrm = std::make_unique<TSimpleTextViewerFrm>();
         auto Form2 = std::make_unique<TForm2>();
-        auto Fhledat = std::make_unique<TFhledat>(RuzaZeduzovFrm->ZQuery3);
+        auto Fhledat = std::make_unique<TFhledat>(RuzaZeduzovFrm->varietyList());
         auto prehld = std::make_unique<Tprehld>();
         RuzaZeduzovFrm->setVarietyDialog(Fhledat.get());
 

@@ -41,12 +41,6 @@ QString DocumentSetBuilder::geocodingQuery()
     return QStringLiteral("select * from _map_obj where isnull(gps) group by odb_psc");
 }
 
-QString DocumentSetBuilder::mapQuery()
-{
-    return QStringLiteral("select GROUP_CONCAT(identrad separator \"|\") as identrad, odb_psc, odb_posta, gps, "
-                          "GROUP_CONCAT(ozn SEPARATOR \"@\") as ozn from _map_obj group by odb_psc order by odb_psc");
-}
-
 void DocumentSetBuilder::execute(DbQuery &query, const QString &sql)
 {
     query.close();
@@ -68,13 +62,9 @@ bool DocumentSetBuilder::openHasRows(DbQuery &query, const QString &sql)
     return query.recordCount() > 0;
 }
 
-void DocumentSetBuilder::build(const DocumentFilter &filter, DbQuery &zQuery1, DbQuery &zQuery2)
+PlacesToLocate DocumentSetBuilder::build(const DocumentFilter &filter)
 {
-    zQuery1.close();
-    zQuery1.clear();
-    zQuery2.close();
-    zQuery2.clear();
-
+    DbQuery zQuery1(m_connection);
     if (filter.deliveryNotes)
         buildDeliveryNotes(filter, zQuery1);
     else
@@ -84,10 +74,13 @@ void DocumentSetBuilder::build(const DocumentFilter &filter, DbQuery &zQuery1, D
         execute(zQuery1, QStringLiteral("delete from _map_obj where not (") + filter.varietyCondition
                              + QLatin1Char(')'));
 
+    PlacesToLocate places;
     openHasRows(zQuery1, geocodingQuery());
-
-    zQuery2.clear();
-    zQuery2.add(mapQuery());
+    places.reserve(zQuery1.recordCount());
+    for (zQuery1.first(); !zQuery1.eof(); zQuery1.next())
+        places.append({zQuery1.text(QStringLiteral("odb_psc")), zQuery1.text(QStringLiteral("odb_posta")),
+                       zQuery1.text(QStringLiteral("dispozice"))});
+    return places;
 }
 
 void DocumentSetBuilder::buildOrders(const DocumentFilter &filter, DbQuery &zQuery1)

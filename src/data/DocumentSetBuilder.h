@@ -1,10 +1,11 @@
 #pragma once
 // Builds the document set `_map_obj`: the open dispatch orders or delivery
 // notes of the chosen centres, as a temporary table of the one database
-// connection, with marker labels and the coordinates already known. Leaves the
-// geocoding query open and the map query prepared for the steps that follow.
+// connection, with marker labels and the coordinates already known, and reads
+// the places that still need locating.
 
 #include "app/Database.h"
+#include "app/DocumentSet.h"
 
 #include <QString>
 
@@ -28,11 +29,10 @@ class DocumentSetBuilder {
 public:
     explicit DocumentSetBuilder(DbConnection &connection);
 
-    // Runs every statement of the rebuild through zQuery1. On return zQuery1 is
-    // open on the geocoding query (one row per postal code without coordinates)
-    // and zQuery2 holds the map query, not opened. A failing statement raises
-    // DbError and leaves the set as far as it got.
-    void build(const DocumentFilter &filter, DbQuery &zQuery1, DbQuery &zQuery2);
+    // Runs every statement of the rebuild, then the geocoding query, whose rows
+    // (one per postal code without coordinates) it returns. A failing statement
+    // raises DbError and leaves the set as far as it got.
+    PlacesToLocate build(const DocumentFilter &filter);
 
     // Sees every statement text just before it runs (tests, benchmark).
     void setStatementObserver(std::function<void(const QString &)> observer) { m_observer = std::move(observer); }
@@ -44,8 +44,8 @@ public:
     // "12","15". Blanks stay, so " 15" matches no centre.
     static QString centresList(const QString &centres, DbConnection &connection);
 
+    // The places still to locate: one row per postal code without coordinates.
     static QString geocodingQuery();
-    static QString mapQuery();
 
 private:
     void execute(DbQuery &query, const QString &sql);

@@ -178,6 +178,27 @@ QString placeQuery()
                           "GROUP_CONCAT(ozn SEPARATOR \"@\") as ozn from _map_obj group by odb_psc order by odb_psc");
 }
 
+QList<Place> readPlaces(DbConnection &connection)
+{
+    DbQuery query(connection);
+    query.clear();
+    query.add(placeQuery());
+    query.open();
+    QList<Place> places;
+    places.reserve(query.recordCount());
+    for (query.first(); !query.eof(); query.next()) {
+        Place place;
+        place.ids = query.text(QStringLiteral("identrad"));
+        place.psc = query.text(QStringLiteral("odb_psc"));
+        place.postOffice = query.text(QStringLiteral("odb_posta"));
+        if (!query.isNull(QStringLiteral("gps")))
+            place.gps = query.text(QStringLiteral("gps"));
+        place.lines = query.text(QStringLiteral("ozn"));
+        places.append(std::move(place));
+    }
+    return places;
+}
+
 QByteArray defaultTemplate(const QString &apiKey)
 {
     // Percent-encoding leaves only letters, digits and "-._~%", which are safe
@@ -250,21 +271,26 @@ QString jsString(const QString &value)
     return escaped;
 }
 
-Result generate(const QByteArray &pageTemplate, const Options &options, DbQuery &places)
+QString storeLine(const Options &options)
+{
+    if (!options.showStore || options.storeText.trimmed().isEmpty())
+        return QString();
+    // "#1#" typed into the store box is data, not a place for the markers.
+    const QString store = ReplaceAllText(jsString(FoldDiacritics(options.storeText)), QStringLiteral("#1#"),
+                                         QStringLiteral("\\x231#"));
+    QString line = QStringLiteral("    codeAddress(\"") + store + QStringLiteral(",Cesko\", \"Sklad\"");
+    if (!options.storeCoordinates.isEmpty())
+        line += QStringLiteral(", \"") + jsString(options.storeCoordinates) + QLatin1Char('"');
+    return line + QStringLiteral(");");
+}
+
+Result generate(const QByteArray &pageTemplate, const Options &options, const QList<Place> &places)
 {
     QString actual = byteView(pageTemplate);
 
     actual = ReplaceAllText(actual, QStringLiteral("#typ_mapy#"),
                             options.mapTypeIndex == 0 ? QStringLiteral("roadmap") : QStringLiteral("terrain"));
-
-    QString storeLine;
-    if (options.showStore && !options.storeText.trimmed().isEmpty()) {
-        // "#1#" typed into the store box is data, not a place for the markers.
-        const QString store = ReplaceAllText(jsString(FoldDiacritics(options.storeText)), QStringLiteral("#1#"),
-                                             QStringLiteral("\\x231#"));
-        storeLine = ansiView(QStringLiteral("    codeAddress(\"") + store + QStringLiteral(",Cesko\", \"Sklad\");"));
-    }
-    actual = ReplaceAllText(actual, QStringLiteral("#0#"), storeLine);
+    actual = ReplaceAllText(actual, QStringLiteral("#0#"), ansiView(storeLine(options)));
 
     Result result;
     // Every place lands before "#1#", which stays behind it, so the places stand
@@ -273,16 +299,13 @@ Result generate(const QByteArray &pageTemplate, const Options &options, DbQuery 
     // without rescanning the growing page for every place (and without treating
     // a "#1#" inside a place's data as the placeholder).
     QString markers;
-    for (places.first(); !places.eof(); places.next()) {
-        const QString gps = places.text(QStringLiteral("gps"));
-        if (places.isNull(QStringLiteral("gps")) || gps == QLatin1String("chyba")) {
-            result.unlocated += u'|' + places.text(QStringLiteral("odb_psc")) + QLatin1String("  ")
-                                + places.text(QStringLiteral("odb_posta"));
+    for (const Place &place : places) {
+        if (!place.gps || *place.gps == QLatin1String("chyba")) {
+            result.unlocated += u'|' + place.psc + QLatin1String("  ") + place.postOffice;
             ++result.unlocatedCount;
             continue;
         }
-        markers += placeMarkerLine(gps, places.text(QStringLiteral("odb_posta")), places.text(QStringLiteral("ozn")),
-                                   places.text(QStringLiteral("identrad")));
+        markers += placeMarkerLine(*place.gps, place.postOffice, place.lines, place.ids);
     }
     actual = ReplaceAllText(actual, QStringLiteral("#1#"), markers);
 

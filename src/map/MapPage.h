@@ -8,20 +8,35 @@
 // codeAddress2(lat, lng, title, place, ids); an element with id "identrad" whose
 // value a marker click sets to "A" or "Z" followed by the ids; UTF-8 declared.
 //
-// Everything here is free of widgets: the main window reads its header controls,
-// opens the place query, and loads the bytes this produces into its browser.
+// Everything here is free of widgets: the map page controller reads the header
+// and the places, and loads the bytes this produces into the browser.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace trasovka {
 
-class DbQuery;
+class DbConnection;
 
 namespace MapPage {
 
 // The statement of the place query: one row per postal code.
 QString placeQuery();
+
+// One row of the place query.
+struct Place {
+    QString ids;                // identrad: the place's document row ids joined by "|"
+    QString psc;                // odb_psc
+    QString postOffice;         // odb_posta
+    std::optional<QString> gps; // NULL while not located; "chyba" when it cannot be
+    QString lines;              // ozn: the place's marker lines joined by "@"
+};
+
+// Runs the place query on the connection. Throws DbError.
+QList<Place> readPlaces(DbConnection &connection);
 
 // The page shown until script.txt has been read, or when reading it failed:
 // the Google Maps JavaScript API with the given key.
@@ -40,6 +55,10 @@ struct Options {
     int mapTypeIndex = 0; // item of the header's map type choice: 0 road map, anything else terrain
     bool showStore = false; // the header's "ukázat" tick
     QString storeText; // the store place box, as typed
+    // "lat,lng" of the store place when it is known; handed to the page's
+    // codeAddress as a third argument, which templates without a geocoder of
+    // their own use to place the store.
+    QString storeCoordinates;
 };
 
 struct Result {
@@ -48,10 +67,11 @@ struct Result {
     int unlocatedCount = 0;
 };
 
-// Fills the template from the rows of places, an open query over placeQuery()
-// (walked from its first row; opening and closing it is the caller's).
-// Throws DbError when a row cannot be read.
-Result generate(const QByteArray &pageTemplate, const Options &options, DbQuery &places);
+// Fills the template from the places, in their order.
+Result generate(const QByteArray &pageTemplate, const Options &options, const QList<Place> &places);
+
+// The store marker line that replaces "#0#" (empty when the store is not shown).
+QString storeLine(const Options &options);
 
 // Lines split at CR, LF or CR LF, each written with CR LF, the last included.
 QByteArray withCrLfLines(const QByteArray &text);

@@ -30,12 +30,26 @@ QString cutElement(const QString &text, const QString &tag)
     return end < 0 ? QString() : window.left(end);
 }
 
+// Blanks of a name become '+' (the service reads them as blanks); every other
+// character that means something in a URL is encoded, so a name with '&' or
+// '#' stays inside the address value.
+QByteArray nameValue(const QString &name)
+{
+    QByteArray value = QUrl::toPercentEncoding(EncodeUtf8(FoldDiacritics(name)), " ");
+    value.replace(' ', '+');
+    return value;
+}
+
+QString keyPart(const ServiceSettings &settings)
+{
+    return settings.geocodingUrl + QStringLiteral("?key=") + QString::fromLatin1(QUrl::toPercentEncoding(settings.apiKey));
+}
+
 } // namespace
 
-Geocoding::Geocoding(DbConnection &db, QStringList &errorLog, const ServiceSettings &settings, QObject *parent)
+Geocoding::Geocoding(DbConnection &db, const ServiceSettings &settings, QObject *parent)
     : QObject(parent),
       m_db(db),
-      m_errorLog(errorLog),
       m_settings(settings),
       m_replyFile(ProgramFolder() + QStringLiteral("google.txt")),
       m_logFile(ProgramFolder() + QStringLiteral("protokol_psc.txt"))
@@ -52,20 +66,18 @@ Geocoding::~Geocoding() = default;
 
 QString Geocoding::addressText(const QString &psc, const QString &posta)
 {
-    // Blanks of the name become '+' (the service reads them as blanks); every
-    // other character that means something in a URL is encoded, so a name with
-    // '&' or '#' stays inside the address value.
-    QByteArray name = QUrl::toPercentEncoding(EncodeUtf8(FoldDiacritics(posta)), " ");
-    name.replace(' ', '+');
-    const QByteArray code = QUrl::toPercentEncoding(EncodeUtf8(psc));
-    return QString::fromLatin1(code + ',' + name);
+    return QString::fromLatin1(QUrl::toPercentEncoding(EncodeUtf8(psc)) + ',' + nameValue(posta));
 }
 
 QString Geocoding::requestUrl(const ServiceSettings &settings, const QString &psc, const QString &posta)
 {
-    return settings.geocodingUrl + QStringLiteral("?key=")
-           + QString::fromLatin1(QUrl::toPercentEncoding(settings.apiKey)) + QStringLiteral("&address=")
-           + addressText(psc, posta) + QStringLiteral("&sensor=false");
+    return keyPart(settings) + QStringLiteral("&address=") + addressText(psc, posta) + QStringLiteral("&sensor=false");
+}
+
+QString Geocoding::placeRequestUrl(const ServiceSettings &settings, const QString &place)
+{
+    return keyPart(settings) + QStringLiteral("&address=") + QString::fromLatin1(nameValue(place))
+           + QStringLiteral("&sensor=false");
 }
 
 Geocoding::Coordinates Geocoding::cutCoordinates(const QString &replyText)
@@ -73,17 +85,43 @@ Geocoding::Coordinates Geocoding::cutCoordinates(const QString &replyText)
     return {cutElement(replyText, QStringLiteral("lat")), cutElement(replyText, QStringLiteral("lng"))};
 }
 
-void Geocoding::start(DbQuery &geocodingQuery)
+Geocoding::Coordinates Geocoding::foundCoordinates(const QString &replyText)
+{
+    // Anything but a found place (zero results, quota, refused key, an error
+    // page) gives nothing, and so does a reply that lacks either coordinate.
+    if (!replyText.contains(QLatin1String("<status>OK</status>")))
+        return {};
+    Coordinates c = cutCoordinates(replyText);
+    if (c.lat.isEmpty() || c.lng.isEmpty())
+        return {};
+    return c;
+}
+
+void Geocoding::start(const PlacesToLocate &places)
 {
     cancel();
-    m_errorLog.clear();
-    m_query = &geocodingQuery;
+    m_failures.clear();
+    m_places = places;
+    m_current = 0;
+    if (m_places.isEmpty()) {
+        saveLog();
+        emit finished();
+        emit ended();
+        return;
+    }
+    m_running = true;
+    emit started(int(m_places.size()));
+    if (!m_running)
+        return; // a receiver cancelled the run
+    emit progressChanged(1);
+    if (!m_running)
+        return;
     if (m_settings.apiKey.isEmpty()) {
         // The request still goes out: a stand-in service needs no key, and the
         // real one answers REQUEST_DENIED, which the run logs like any failure.
         emit statusText(QStringLiteral("Není nastaven klíč API mapových služeb (trasovka.INI, oddíl Services, ApiKey)."));
-        if (m_query != &geocodingQuery)
-            return; // a receiver cancelled or restarted the run
+        if (!m_running)
+            return;
     }
     DejGPS();
 }
@@ -91,126 +129,112 @@ void Geocoding::start(DbQuery &geocodingQuery)
 void Geocoding::cancel()
 {
     m_pause.stop();
-    m_query = nullptr;
+    if (!m_running)
+        return;
+    m_running = false;
+    emit cancelled();
+    emit ended();
 }
 
-void Geocoding::endRun()
+void Geocoding::fail(const QString &message)
 {
-    cancel();
+    m_pause.stop();
+    m_running = false;
+    emit failed(message);
+    emit ended();
 }
 
 void Geocoding::onPauseElapsed()
 {
-    // Someone reopened or moved the query during the pause without cancelling
-    // (a refresh): the rows are no longer this run's.
-    if (m_query && (!m_query->isOpen() || m_query->eof() || m_query->recNo() != m_pausedAtRow)) {
-        cancel();
+    if (!m_running)
         return;
-    }
     if (const qint64 left = PauseMs - m_pauseClock.elapsed(); left > 0) {
         m_pause.start(int(left));
         return;
     }
-    // An exception must not leave a slot called by the event loop.
-    try {
-        DejGPS();
-    } catch (const Error &e) {
-        emit failed(e.message());
-    } catch (const std::exception &e) {
-        emit failed(QString::fromUtf8(e.what()));
-    }
+    DejGPS();
 }
 
 QString Geocoding::logLine() const
 {
-    return QStringLiteral("Doklad ") + m_query->text(QStringLiteral("dispozice")) + QStringLiteral(", chyba PSČ: ")
-           + m_query->text(QStringLiteral("odb_psc"));
+    const PlaceToLocate &place = m_places.at(m_current);
+    return QStringLiteral("Doklad ") + place.document + QStringLiteral(", chyba PSČ: ") + place.psc;
 }
 
 void Geocoding::DejGPS()
 {
-    if (!m_query)
+    if (!m_running)
         return;
+    // Errors must not leave a slot called by the event loop: they end the run.
     try {
-        const QString psc = m_query->text(QStringLiteral("odb_psc"));
-        const QString trimmed = psc.trimmed();
+        const PlaceToLocate &place = m_places.at(m_current);
+        const QString trimmed = place.psc.trimmed();
         if (trimmed.isEmpty() || trimmed == QLatin1String("0")) {
             zpracuj(QString());
             return;
         }
-        const QString url = requestUrl(m_settings, psc, m_query->text(QStringLiteral("odb_posta")));
-        if (!DownloadURL_NOCache(url, m_replyFile)) {
-            // No reply at all: the run stops here without a word; the next
-            // refresh starts over.
-            endRun();
+        if (!DownloadURL_NOCache(requestUrl(m_settings, place.psc, place.postOffice), m_replyFile)) {
+            // No reply at all: the run stops here; the next refresh starts over.
+            m_pause.stop();
+            m_running = false;
             emit stopped();
+            emit ended();
             return;
         }
         zpracuj(m_replyFile);
-    } catch (...) {
-        endRun();
-        throw;
+    } catch (const Error &e) {
+        fail(e.message());
+    } catch (const std::exception &e) {
+        fail(QString::fromUtf8(e.what()));
     }
 }
 
 void Geocoding::zpracuj(const QString &fileName)
 {
-    if (!m_query)
-        return;
-    try {
-        if (fileName.isEmpty()) {
-            m_errorLog.append(logLine());
-        } else {
-            QFile file(fileName);
-            if (!file.open(QIODevice::ReadOnly))
-                throw FileError(QStringLiteral("Nelze číst soubor %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-            const QString reply = QString::fromUtf8(file.readAll());
-            file.close();
+    if (fileName.isEmpty()) {
+        m_failures.append(logLine());
+    } else {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("Nelze číst soubor %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        const QString reply = QString::fromUtf8(file.readAll());
+        file.close();
 
-            // Anything but a found place (zero results, quota, refused key, an
-            // error page) leaves the postal code without coordinates, so the next
-            // refresh asks again.
-            Coordinates c;
-            if (reply.contains(QLatin1String("<status>OK</status>")))
-                c = cutCoordinates(reply);
-            if (c.lat.isEmpty() || c.lng.isEmpty()) {
-                m_errorLog.append(logLine());
-            } else {
-                const QString psc = m_db.escape(m_query->text(QStringLiteral("odb_psc")));
-                const QString gps = m_db.escape(c.lat + QLatin1Char(',') + c.lng);
-                DbQuery q(m_db);
-                q.clear();
-                q.add(QStringLiteral("update _map_obj set gps = \"") + gps + QStringLiteral("\" where odb_psc = \"") + psc
-                      + QStringLiteral("\""));
-                q.execSql();
-                q.clear();
-                q.add(QStringLiteral("insert into psc_gps set psc = \"") + psc + QStringLiteral("\", gps = \"") + gps
-                      + QStringLiteral("\""));
-                q.execSql();
-            }
+        // Without coordinates the postal code stays without them, so the next
+        // refresh asks again.
+        const Coordinates c = foundCoordinates(reply);
+        if (c.lat.isEmpty()) {
+            m_failures.append(logLine());
+        } else {
+            const QString psc = m_db.escape(m_places.at(m_current).psc);
+            const QString gps = m_db.escape(c.lat + QLatin1Char(',') + c.lng);
+            DbQuery q(m_db);
+            q.clear();
+            q.add(QStringLiteral("update _map_obj set gps = \"") + gps + QStringLiteral("\" where odb_psc = \"") + psc
+                  + QStringLiteral("\""));
+            q.execSql();
+            q.clear();
+            q.add(QStringLiteral("insert into psc_gps set psc = \"") + psc + QStringLiteral("\", gps = \"") + gps
+                  + QStringLiteral("\""));
+            q.execSql();
         }
-        nextRow();
-    } catch (...) {
-        endRun();
-        throw;
     }
+    nextPlace();
 }
 
-void Geocoding::nextRow()
+void Geocoding::nextPlace()
 {
-    DbQuery *query = m_query;
-    query->next();
-    if (query->eof()) {
-        query->first();
-        endRun();
+    ++m_current;
+    if (m_current >= m_places.size()) {
+        m_running = false;
         saveLog();
         emit finished();
+        emit ended();
         return;
     }
-    emit progressChanged(query->recNo());
-    if (m_query != query)
+    emit progressChanged(int(m_current) + 1);
+    if (!m_running)
         return; // a receiver cancelled the run
-    m_pausedAtRow = query->recNo();
     m_pauseClock.start();
     m_pause.start(PauseMs);
 }
@@ -218,12 +242,12 @@ void Geocoding::nextRow()
 void Geocoding::saveLog()
 {
     // A run without failures leaves the previous run's log alone.
-    if (m_errorLog.isEmpty())
+    if (m_failures.isEmpty())
         return;
     QSaveFile file(m_logFile);
     file.setDirectWriteFallback(true);
     QByteArray text;
-    for (const QString &line : std::as_const(m_errorLog))
+    for (const QString &line : std::as_const(m_failures))
         text += line.toUtf8() + '\n';
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw FileError(QStringLiteral("Nelze zapsat soubor %1: %2").arg(QDir::toNativeSeparators(m_logFile), file.errorString()));

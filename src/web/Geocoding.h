@@ -1,19 +1,18 @@
 #pragma once
 // Locating the postal codes of the document set that have no coordinates yet.
 //
-// A run walks the geocoding query ("select * from _map_obj where isnull(gps)
-// group by odb_psc") row by row: it asks the geocoding service about the row's
-// postal code and post office, writes the coordinates to every row of that
-// postal code in _map_obj and to the cache psc_gps, and logs the postal codes
-// that could not be located. Requests are 500 ms apart; the pause runs on a
+// A run takes the places to locate as values, asks the geocoding service about
+// each place's postal code and post office, writes the coordinates to every
+// row of that postal code in _map_obj and to the cache psc_gps, and keeps the
+// postal codes that could not be located in its failure list, which it saves
+// to the log file at the end. Requests are 500 ms apart; the pause runs on a
 // timer, so the window keeps working between them.
 //
-// The run owns nothing of the window: the window shows the progress bar before
-// start(), moves it on progressChanged(), and on finished() hides it and starts
-// its map page timer. Before the window reopens the geocoding query (a refresh)
-// it calls cancel(); start() cancels a run still under way by itself, and a run
-// whose query was reopened during a pause ends at the end of that pause.
+// The run knows nothing of windows: started() gives the number of places,
+// progressChanged() the place being asked about, and every run ends with
+// exactly one of finished(), stopped(), failed() or cancelled().
 
+#include "app/DocumentSet.h"
 #include "app/ServiceSettings.h"
 
 #include <QElapsedTimer>
@@ -25,7 +24,6 @@
 namespace trasovka {
 
 class DbConnection;
-class DbQuery;
 
 class Geocoding : public QObject {
     Q_OBJECT
@@ -38,9 +36,7 @@ public:
         friend bool operator==(const Coordinates &, const Coordinates &) = default;
     };
 
-    // errorLog is the program-wide postal-code error log; it must outlive this object.
-    Geocoding(DbConnection &db, QStringList &errorLog, const ServiceSettings &settings,
-              QObject *parent = nullptr);
+    Geocoding(DbConnection &db, const ServiceSettings &settings, QObject *parent = nullptr);
     ~Geocoding() override;
 
     void setSettings(const ServiceSettings &settings) { m_settings = settings; }
@@ -48,59 +44,71 @@ public:
     // Where the service's reply is stored (default: google.txt in the program's folder).
     void setReplyFile(const QString &path) { m_replyFile = path; }
     QString replyFile() const { return m_replyFile; }
-    // Where the error log is saved after a run with failures (default:
+    // Where the failure list is saved after a run with failures (default:
     // protokol_psc.txt in the program's folder).
     void setLogFile(const QString &path) { m_logFile = path; }
     QString logFile() const { return m_logFile; }
 
-    // Begins a run at the query's current row: empties the error log and asks
-    // about that row at once. The query must stay open, and must not be moved or
-    // reopened by anyone else, until the run has ended or been cancelled.
-    // Errors of the database and of files in this first step are thrown.
-    void start(DbQuery &geocodingQuery);
-    // Ends a run without touching its query again. Harmless when idle.
+    // Begins a run over the places: empties the failure list and asks about the
+    // first place at once. A run still under way is cancelled first. Nothing is
+    // thrown: errors end the run with failed().
+    void start(const PlacesToLocate &places);
+    // Ends a run under way (cancelled()); harmless when idle.
     void cancel();
-    bool isRunning() const { return m_query != nullptr; }
+    bool isRunning() const { return m_running; }
 
-    // One step of a run: ask about the current row and hand the reply on.
-    void DejGPS();
-    // Handles the reply file of the current row (an empty name: no request was
-    // made), then moves to the next row or ends the run.
-    void zpracuj(const QString &fileName);
+    // Postal codes of the last run that could not be located, one log line each
+    // ("Doklad <document>, chyba PSČ: <psc>").
+    const QStringList &failures() const { return m_failures; }
 
     // The address value of the request: postal code as stored, ",", and the post
     // office folded to plain letters with '+' for blanks; percent-encoded as a
     // query value apart from those ',' and '+'.
     static QString addressText(const QString &psc, const QString &posta);
     static QString requestUrl(const ServiceSettings &settings, const QString &psc, const QString &posta);
+    // A request for a free-form address (the store place): folded, blanks as '+'.
+    static QString placeRequestUrl(const ServiceSettings &settings, const QString &place);
     // Latitude and longitude as the reply writes them; empty where the element
     // is missing or its end tag is not within 25 characters of its start.
     static Coordinates cutCoordinates(const QString &replyText);
+    // The coordinates of a reply that found a place; empty otherwise.
+    static Coordinates foundCoordinates(const QString &replyText);
 
 signals:
-    void progressChanged(int rowNumber);
-    // After the last row: the log is saved, the query is back on its first row.
+    void started(int placeCount);
+    // The place now asked about, counted from 1.
+    void progressChanged(int placeNumber);
+    // After the last place; the failure list is saved.
     void finished();
-    // A request got no reply at all: the run ends silently at that row.
+    // A request got no reply at all: the run ends at that place.
     void stopped();
-    // A database or file error ended the run during a pause-driven step.
+    // A database or file error ended the run.
     void failed(const QString &message);
+    void cancelled();
+    // After any of the four above.
+    void ended();
     void statusText(const QString &text);
 
 private:
+    // One step of a run: ask about the current place and hand the reply on.
+    void DejGPS();
+    // Handles the reply file of the current place (an empty name: no request
+    // was made), then moves to the next place or ends the run.
+    void zpracuj(const QString &fileName);
     void onPauseElapsed();
-    void nextRow();
-    void endRun();
+    void nextPlace();
+    void fail(const QString &message);
     QString logLine() const;
     void saveLog();
 
     DbConnection &m_db;
-    QStringList &m_errorLog;
     ServiceSettings m_settings;
     QString m_replyFile;
     QString m_logFile;
-    DbQuery *m_query = nullptr; // set while a run is under way
-    int m_pausedAtRow = 0;
+    PlacesToLocate m_places;
+    qsizetype m_current = 0;
+    bool m_running = false;
+    QStringList m_failures;
     QElapsedTimer m_pauseClock;
     QTimer m_pause;
 };

@@ -4,6 +4,7 @@
 
 #include "app/Cp1250.h"
 #include "app/Database.h"
+#include "app/DatabaseSession.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
@@ -30,13 +31,39 @@ private slots:
     void unreachableServerGivesAClearError();
     void localhostReachesTheConfiguredPort();
     void lostConnectionIsReportedNotReopened();
+
+    void programSessionUndoesServerModes_data();
+    void programSessionUndoesServerModes();
+    void escapedValuesStayOneValueWithoutBackslashEscapes_data();
+    void escapedValuesStayOneValueWithoutBackslashEscapes();
+    void sessionSetupRunsWhenTheConnectionOpens();
+    void failedSessionSetupLeavesTheConnectionClosed();
 };
+
+namespace {
+
+QString single(DbConnection &c, const QString &sql)
+{
+    DbQuery q(c);
+    q.setSql(sql);
+    q.open();
+    return q.isNull(q.fieldNames().first()) ? QStringLiteral("<NULL>") : q.text(q.fieldNames().first());
+}
+
+QStringList modes(DbConnection &c)
+{
+    QStringList list = single(c, QStringLiteral("select @@session.sql_mode")).split(u',', Qt::SkipEmptyParts);
+    list.sort();
+    return list;
+}
+
+} // namespace
 
 void TestDatabaseLayer::czechTextRoundTrips()
 {
     TestDatabase db;
     DbConnection c(db.params());
-    c.execute("set names cp1250");
+    DatabaseSession::prepare(c);
     c.execute("create table t (s varchar(100)) default charset cp1250");
     const QString text = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy – Třebíč, Ústí nad Orlicí");
     c.execute("insert into t values (\"" + c.escape(text) + "\")");
@@ -53,7 +80,7 @@ void TestDatabaseLayer::charactersOutsideTheCodePageBecomeQuestionMarks()
 {
     TestDatabase db;
     DbConnection c(db.params());
-    c.execute("set names cp1250");
+    DatabaseSession::prepare(c);
     DbQuery q(c);
     q.setSql(QStringLiteral("select \"Жито ž\" as s"));
     q.open();
@@ -77,7 +104,7 @@ void TestDatabaseLayer::hostileValuesStayInsideTheirLiteral()
     QFETCH(QString, value);
     TestDatabase db;
     DbConnection c(db.params());
-    c.execute("set names cp1250");
+    DatabaseSession::prepare(c);
     c.execute("create table t (s varchar(100)) default charset cp1250");
     c.execute("insert into t set s = \"" + c.escape(value) + "\"");
     c.execute("insert into t set s = '" + c.escape(value) + "'");
@@ -242,7 +269,7 @@ void TestDatabaseLayer::wrongPasswordGivesAClearError()
     p.password += QStringLiteral("-wrong");
     DbConnection c(p);
     try {
-        c.execute("set names cp1250");
+        DatabaseSession::prepare(c);
         QFAIL("connected with a wrong password");
     } catch (const DbError &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("Nelze se připojit k databázi")), qPrintable(e.message()));
@@ -258,7 +285,7 @@ void TestDatabaseLayer::unreachableServerGivesAClearError()
     DbParams p = TestDatabase::serverParams();
     p.port = 1; // nothing listens there
     DbConnection c(p);
-    QVERIFY_THROWS_EXCEPTION(DbError, c.execute("set names cp1250"));
+    QVERIFY_THROWS_EXCEPTION(DbError, DatabaseSession::prepare(c));
     QVERIFY(!c.isConnected());
 }
 
@@ -301,6 +328,144 @@ void TestDatabaseLayer::lostConnectionIsReportedNotReopened()
     // connection that would lack the document set.
     QVERIFY_THROWS_EXCEPTION(DbError, victim.execute("do 1"));
     QVERIFY(!victim.isConnected());
+}
+
+void TestDatabaseLayer::programSessionUndoesServerModes_data()
+{
+    QTest::addColumn<QString>("serverModes");
+    QTest::addColumn<QStringList>("kept");
+
+    QTest::newRow("enterprise modes and ANSI quotes")
+        << "ONLY_FULL_GROUP_BY,NO_BACKSLASH_ESCAPES,ANSI_QUOTES,STRICT_TRANS_TABLES" << QStringList{"STRICT_TRANS_TABLES"};
+    QTest::newRow("only the three") << "ANSI_QUOTES,NO_BACKSLASH_ESCAPES,ONLY_FULL_GROUP_BY" << QStringList{};
+    QTest::newRow("neighbours on both sides")
+        << "STRICT_TRANS_TABLES,ONLY_FULL_GROUP_BY,ERROR_FOR_DIVISION_BY_ZERO,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION"
+        << QStringList{"ERROR_FOR_DIVISION_BY_ZERO", "NO_ENGINE_SUBSTITUTION", "STRICT_TRANS_TABLES"};
+    QTest::newRow("none") << "" << QStringList{};
+}
+
+void TestDatabaseLayer::programSessionUndoesServerModes()
+{
+    QFETCH(QString, serverModes);
+    QFETCH(QStringList, kept);
+    TestDatabase db;
+    DbConnection c(db.params());
+    // A session as an enterprise server may hand it out.
+    c.execute("set session sql_mode = '" + serverModes + "'");
+    c.execute("set session group_concat_max_len = 1024");
+    DatabaseSession::prepare(c);
+    QCOMPARE(modes(c), kept);
+
+    // Values between double quotes, escaped with backslashes; a grouped select
+    // naming a column it does not group by; a joined list longer than 1024 bytes.
+    c.execute("create table t (g int, name varchar(20), s varchar(700)) default charset cp1250");
+    c.execute("insert into t values (1, \"a\", repeat(\"x\", 600)), (1, \"b\", repeat(\"y\", 600)), "
+              "(2, \"c\", \"z\")");
+    DbQuery q(c);
+    q.setSql("select g, name, group_concat(s separator \"|\") as j from t group by g order by g");
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QVERIFY(QStringList({"a", "b"}).contains(q.text("name")));
+    QCOMPARE(q.text("j").size(), 1201);
+    QCOMPARE(QStringList(q.text("j").split(u'|')).size(), 2);
+
+    for (const QString &value : {QStringLiteral("\"or\"\"=\""), QStringLiteral("a\\b"), QStringLiteral("end\\"),
+                                 QStringLiteral("\\\"or\"\"=\"")}) {
+        c.execute("insert into t (g, s) values (3, \"" + c.escape(value) + "\")");
+        QCOMPARE(single(c, "select count(*) from t where s = \"" + c.escape(value) + "\""), QStringLiteral("1"));
+        QCOMPARE(single(c, "select s from t where g = 3 and s = \"" + c.escape(value) + "\""), value);
+    }
+    QCOMPARE(single(c, "select count(*) from t"), QStringLiteral("7"));
+}
+
+void TestDatabaseLayer::escapedValuesStayOneValueWithoutBackslashEscapes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("doubled quote and comment") << QStringLiteral("\"x\"\" or 1=1 -- ");
+    QTest::newRow("quote, or, equals") << QStringLiteral("\"or\"\"=\"");
+    QTest::newRow("backslash before a quote") << QStringLiteral("\\\" or 1=1 -- ");
+    QTest::newRow("backslash at end") << QStringLiteral("abc\\");
+    QTest::newRow("single quote") << QStringLiteral("O'Brien");
+    QTest::newRow("zero byte and newline") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\nc");
+}
+
+void TestDatabaseLayer::escapedValuesStayOneValueWithoutBackslashEscapes()
+{
+    // The session is the server's, not the program's: backslashes are no
+    // escape there, so a value's quotes must be doubled to stay inside it.
+    QFETCH(QString, value);
+    TestDatabase db;
+    DbConnection c(db.params());
+    c.execute("set session sql_mode = 'STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'");
+    c.execute("create table t (s varchar(100)) default charset cp1250");
+    c.execute("insert into t values ('other')");
+    c.execute("insert into t set s = \"" + c.escape(value) + "\"");
+
+    QCOMPARE(single(c, "select count(*) from t where s = \"" + c.escape(value) + "\""), QStringLiteral("1"));
+    QCOMPARE(single(c, "select s from t where s <> 'other'"), value);
+    QCOMPARE(single(c, "select count(*) from t"), QStringLiteral("2"));
+    QCOMPARE(modes(c), (QStringList{"NO_BACKSLASH_ESCAPES", "STRICT_TRANS_TABLES"}));
+}
+
+void TestDatabaseLayer::sessionSetupRunsWhenTheConnectionOpens()
+{
+    TestDatabase db;
+    DbParams wrong = db.params();
+    wrong.password += QStringLiteral("-wrong");
+    DbConnection c(wrong);
+    int runs = 0;
+    c.setSessionSetup([&runs](DbConnection &connection) {
+        ++runs;
+        connection.execute(QStringLiteral("set @setups = %1").arg(runs));
+    });
+    QCOMPARE(runs, 0); // nothing is opened before a statement needs it
+
+    // A connection that does not open is not set up.
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute("do 1"));
+    QCOMPARE(runs, 0);
+
+    // The setup runs before the statement that opened the connection, and once.
+    c.setParams(db.params());
+    QCOMPARE(single(c, "select @setups"), QStringLiteral("1"));
+    c.execute("do 1");
+    c.escape(QStringLiteral("x\""));
+    QCOMPARE(single(c, "select @setups"), QStringLiteral("1"));
+    QCOMPARE(runs, 1);
+
+    // Opened anew, the connection is a new session and is set up again.
+    c.disconnect();
+    QCOMPARE(single(c, "select @setups"), QStringLiteral("2"));
+    QCOMPARE(runs, 2);
+}
+
+void TestDatabaseLayer::failedSessionSetupLeavesTheConnectionClosed()
+{
+    TestDatabase db;
+    DbConnection c(db.params());
+    int runs = 0;
+    c.setSessionSetup([&runs](DbConnection &connection) {
+        ++runs;
+        // Half of a setup that then fails must not stay behind in the session.
+        connection.execute(QStringLiteral("create temporary table half_done (i int)"));
+        if (runs == 1)
+            connection.execute(QStringLiteral("select * from table_that_is_not_there"));
+    });
+    try {
+        c.execute("create temporary table statement_ran (i int)");
+        QFAIL("the statement ran after a failed setup");
+    } catch (const DbError &e) {
+        QCOMPARE(e.code(), 1146u); // the setup's own error reaches the caller
+        QVERIFY2(e.message().contains("table_that_is_not_there"), qPrintable(e.message()));
+    }
+    QVERIFY(!c.isConnected());
+    QVERIFY(!c.wasLost());
+    QCOMPARE(runs, 1);
+
+    // The next statement opens a new session and sets it up again.
+    QCOMPARE(single(c, "select count(*) from half_done"), QStringLiteral("0"));
+    QCOMPARE(runs, 2);
+    QVERIFY(c.isConnected());
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute("select * from statement_ran"));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)

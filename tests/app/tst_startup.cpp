@@ -4,20 +4,23 @@
 
 #include "app/IniFile.h"
 #include "app/TerminationSignals.h"
+#include "app/ui/AppIcon.h"
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/StatusPanels.h"
 #include "data/ui/FilterHeader.h"
+#include "map/ui/MapPageController.h"
 #include "support/AppFixture.h"
-#include "support/MessageBoxCatcher.h"
+#include "support/Prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QIcon>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -46,6 +49,7 @@ private slots:
     void terminationSignalClosesInOrder();
     void focusWarningNeverShowsPasswords();
     void mapaVyberIsCreatedOnceAndKept();
+    void mapaVyberIsCreatedWhenTheDatabaseComesBack();
     void furtherBrowserWindowsDoNotHoldUpTheMainOne();
 
 private:
@@ -81,22 +85,46 @@ private:
     QEvent::Type m_type;
 };
 
+QWidget *navPanel(QWidget *w)
+{
+    return w->findChild<QWidget *>(QStringLiteral("NavControlPnl"));
+}
+
+// The panel the main browser lives in; it goes once the browser has let go.
+QPointer<QWidget> browserPanel(QWidget *w)
+{
+    return w->findChild<QWidget *>(QStringLiteral("CEFWindowParent1"));
+}
+
+// Whether closing has begun: from then on the window shows no status texts.
+bool showsStatusTexts(TRuzaZeduzovFrm &w)
+{
+    const QString probe = QStringLiteral("zkouška stavového textu");
+    const QString before = panel(&w, 1);
+    w.ShowStatusText(probe);
+    const bool shown = panel(&w, 1) == probe;
+    w.ShowStatusText(before);
+    return shown;
+}
+
 } // namespace
 
 void TestStartup::startsAndEnablesHeaderOnceBrowserExists()
 {
+    Prompts prompts;
     AppFixture app;
     auto w = app.makeWindow(m_engine->profile());
-    QVERIFY(!w->databaseFailed());
-    QVERIFY(!w->NavControlPnl->isEnabled());
-    QVERIFY(!w->Chromium1->Initialized());
+    QCOMPARE(prompts.count(), 0); // the database was reached
+    QVERIFY(!navPanel(w.get())->isEnabled());
+    QVERIFY(!browser(w.get())->Initialized());
     w->show();
     // The first show creates the browser; the header follows once it exists.
-    QVERIFY(w->Chromium1->Initialized());
-    QVERIFY(!w->NavControlPnl->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
+    QVERIFY(browser(w.get())->Initialized());
+    QVERIFY(!navPanel(w.get())->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(navPanel(w.get())->isEnabled(), 20000);
     // The first document set (empty) leads to the map page of the template.
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
+    QCOMPARE(prompts.texts(), QStringList());
     QVERIFY(closeFully(*w));
 }
 
@@ -105,21 +133,24 @@ void TestStartup::closeHandshakeLetsBrowserGoFirst()
     AppFixture app;
     auto w = app.makeWindow(m_engine->profile());
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(navPanel(w.get())->isEnabled(), 20000);
 
+    const QPointer<QWidget> panel = browserPanel(w.get());
+    QVERIFY(panel);
+    QVERIFY(showsStatusTexts(*w));
     QSignalSpy closed(w.get(), &TRuzaZeduzovFrm::closed);
     QVERIFY(!w->close()); // the first request only starts closing
-    QVERIFY(w->FClosing);
+    QVERIFY(!showsStatusTexts(*w));
     QVERIFY(!w->isVisible());
-    QVERIFY(!w->FCanClose);
-    QVERIFY(w->CEFWindowParent1); // the panel stays until the browser lets go
-    QVERIFY(!w->close());         // a second request meanwhile does nothing more
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(panel); // the panel stays until the browser lets go
+    QVERIFY(!w->close()); // a second request meanwhile does nothing more
     QVERIFY(!w->isVisible());
+    QCOMPARE(closed.count(), 0);
 
     QVERIFY(closed.wait(20000));
-    QVERIFY(w->FCanClose);
-    QVERIFY(w->CEFWindowParent1.isNull());
-    QCOMPARE(w->Chromium1->BrowserId(), 0);
+    QVERIFY(panel.isNull());
+    QCOMPARE(browser(w.get())->BrowserId(), 0);
     QCOMPARE(closed.count(), 1);
 
     const IniFile ini(app.paths.programIni);
@@ -142,14 +173,14 @@ void TestStartup::storedValuesAreRestoredBeforeFirstShow()
     w->show();
     // " DL" restored: the state boxes are usable (once the header is) and the
     // stock box is not, before any refresh.
-    QVERIFY(w->header->suiRadioButton2->isChecked());
-    QVERIFY(w->header->suiCheckBox2->isEnabledTo(w->NavControlPnl));
-    QVERIFY(w->header->suiCheckBox2->isChecked());
-    QVERIFY(w->header->suiCheckBox3->isEnabledTo(w->NavControlPnl));
-    QVERIFY(!w->header->suiCheckBox5->isEnabledTo(w->NavControlPnl));
-    QCOMPARE(w->header->suiEdit1->text(), QStringLiteral("12"));
+    QVERIFY(header(w.get())->suiRadioButton2->isChecked());
+    QVERIFY(header(w.get())->suiCheckBox2->isEnabledTo(navPanel(w.get())));
+    QVERIFY(header(w.get())->suiCheckBox2->isChecked());
+    QVERIFY(header(w.get())->suiCheckBox3->isEnabledTo(navPanel(w.get())));
+    QVERIFY(!header(w.get())->suiCheckBox5->isEnabledTo(navPanel(w.get())));
+    QCOMPARE(header(w.get())->suiEdit1->text(), QStringLiteral("12"));
     // The store place for routes is taken at the first show, folded.
-    QCOMPARE(w->sklad, QStringLiteral("Zdar nad Sazavou,Cesko"));
+    QCOMPARE(w->sklad(), QStringLiteral("Zdar nad Sazavou,Cesko"));
     QVERIFY(closeFully(*w));
     QCOMPARE(IniFile(app.paths.programIni).value("TRuzaZeduzovFrm", "suiRadioButton2_Checked"),
              QStringLiteral("True"));
@@ -161,55 +192,61 @@ void TestStartup::closesWhenNoBrowserWasEverCreated()
     auto w = app.makeWindow(m_engine->profile());
     // Never shown: no browser, so nothing will report its closing.
     QVERIFY(closeFully(*w));
-    QVERIFY(w->FCanClose);
+    QCOMPARE(browser(w.get())->browserCount(), 0);
 }
 
 void TestStartup::databaseDownStillStartsAndCloses()
 {
-    MessageBoxCatcher boxes;
+    Prompts prompts;
     AppFixture app;
     app.writeEnterpriseIni("[LogOn]\nIP=127.0.0.1\nUser=nikdo\nPassword=x\nSQLport=1\n");
     auto w = app.makeWindow(m_engine->profile());
-    QVERIFY(w->databaseFailed());
-    QTRY_COMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("Nelze se připojit k databázi")), qPrintable(boxes.texts[0]));
-    QCOMPARE(boxes.captions[0], QStringLiteral("Trasovka"));
+    // Reported while the window is made, before anything is shown.
+    QCOMPARE(prompts.count(), 1);
+    const QString text = prompts.texts().at(0);
+    QVERIFY2(text.startsWith(QStringLiteral("Nelze se připojit k databázi")), qPrintable(text));
+    QCOMPARE(prompts.captions().at(0), QStringLiteral("Trasovka"));
+    QSignalSpy written(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
-    QCOMPARE(boxes.texts.size(), 1); // no second box for the same cause
+    QTRY_VERIFY_WITH_TIMEOUT(navPanel(w.get())->isEnabled(), 20000);
+    QTest::qWait(500); // longer than the map page timer
+    QCOMPARE(prompts.count(), 1); // no second box for the same cause
+    QCOMPARE(written.count(), 0); // no document set, so no map page from it
     QVERIFY(closeFully(*w));
 }
 
 void TestStartup::missingTemplateKeepsDefaultPage()
 {
-    MessageBoxCatcher boxes;
+    Prompts prompts;
     AppFixture app;
     QFile::remove(app.paths.workingFolder + "script.txt");
     auto w = app.makeWindow(m_engine->profile());
-    QTRY_COMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].contains("script.txt"), qPrintable(boxes.texts[0]));
-    QVERIFY(w->pageTemplate.contains("map_canvas"));
+    QCOMPARE(prompts.count(), 1);
+    QVERIFY2(prompts.texts().at(0).contains("script.txt"), qPrintable(prompts.texts().at(0)));
+    auto *map = w->findChild<MapPageController *>(QStringLiteral("mapPage"));
+    QVERIFY(map);
+    QVERIFY(map->pageTemplate().contains("map_canvas"));
     QVERIFY(closeFully(*w));
 }
 
 void TestStartup::unwritableMapPageIsReported()
 {
-    MessageBoxCatcher boxes;
+    Prompts prompts;
     AppFixture app;
     // A folder where the page should be: no user, root included, can write it.
     QVERIFY(QDir(app.dir.path()).mkdir("map.html"));
     auto w = app.makeWindow(m_engine->profile());
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty(), 20000);
-    QVERIFY2(boxes.texts[0].contains("map.html"), qPrintable(boxes.texts[0]));
-    QCOMPARE(boxes.captions[0], QStringLiteral("Trasovka"));
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.count() > 0, 20000);
+    QVERIFY2(prompts.texts().at(0).contains("map.html"), qPrintable(prompts.texts().at(0)));
+    QCOMPARE(prompts.captions().at(0), QStringLiteral("Trasovka"));
     QVERIFY(QFileInfo(app.path("map.html")).isDir()); // nothing was replaced
     QVERIFY(closeFully(*w));
 }
 
 void TestStartup::unwritableSettingsAreReportedOnce()
 {
-    MessageBoxCatcher boxes;
+    Prompts prompts;
     AppFixture app;
     // A folder where the program's INI should be: nobody can write it.
     QFile::remove(app.paths.programIni);
@@ -217,13 +254,14 @@ void TestStartup::unwritableSettingsAreReportedOnce()
     {
         auto w = app.makeWindow(m_engine->profile());
         w->show();
-        QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(navPanel(w.get())->isEnabled(), 20000);
         QVERIFY(closeFully(*w));
     } // destroying the window must not report the same failure again
-    QTRY_COMPARE(boxes.texts.size(), 1);
+    QCOMPARE(prompts.count(), 1);
     QTest::qWait(200);
-    QCOMPARE(boxes.texts.size(), 1);
-    QVERIFY2(boxes.texts[0].contains(QDir::toNativeSeparators(app.paths.programIni)), qPrintable(boxes.texts[0]));
+    QCOMPARE(prompts.count(), 1);
+    QVERIFY2(prompts.texts().at(0).contains(QDir::toNativeSeparators(app.paths.programIni)),
+             qPrintable(prompts.texts().at(0)));
 }
 
 void TestStartup::terminationSignalClosesInOrder()
@@ -233,25 +271,27 @@ void TestStartup::terminationSignalClosesInOrder()
     TerminationSignals termination;
     connect(&termination, &TerminationSignals::terminationRequested, w.get(), &TRuzaZeduzovFrm::endSession);
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(w->NavControlPnl->isEnabled(), 20000);
-    w->header->suiEdit1->setText("21,30");
+    QTRY_VERIFY_WITH_TIMEOUT(navPanel(w.get())->isEnabled(), 20000);
+    header(w.get())->suiEdit1->setText("21,30");
+    const QPointer<QWidget> panel = browserPanel(w.get());
+    QVERIFY(panel);
 
     QSignalSpy closed(w.get(), &TRuzaZeduzovFrm::closed);
     ::raise(SIGTERM);
     QVERIFY(closed.wait(20000));
-    QVERIFY(w->CEFWindowParent1.isNull()); // the browser went first
+    QVERIFY(panel.isNull()); // the browser went first
     QCOMPARE(IniFile(app.paths.programIni).value("TRuzaZeduzovFrm", "suiEdit1_Text"), QStringLiteral("21,30"));
 }
 
 void TestStartup::focusWarningNeverShowsPasswords()
 {
-    MessageBoxCatcher boxes;
+    Prompts prompts;
     AppFixture app;
     auto w = app.makeWindow(m_engine->profile());
     w->show();
     // Wait for the first map page, so that it does not replace the test page.
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
-    QWebEnginePage *page = w->Chromium1->mainPage();
+    QWebEnginePage *page = browser(w.get())->mainPage();
     QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
     page->setHtml("<html><body><input type=password id=p value='tajne-heslo'>"
                   "<input type=text id=t value='Pšenice'></body></html>");
@@ -262,9 +302,10 @@ void TestStartup::focusWarningNeverShowsPasswords()
                         "e.dispatchEvent(new FocusEvent('focusin', {bubbles: true}));";
     page->runJavaScript(QString::fromLatin1(focus).arg("p"));
     page->runJavaScript(QString::fromLatin1(focus).arg("t"));
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.texts.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.count() > 0, 10000);
     QTest::qWait(300);
-    for (const QString &t : std::as_const(boxes.texts))
+    const QStringList texts = prompts.texts();
+    for (const QString &t : texts)
         QCOMPARE(t, QStringLiteral("Pšenice")); // never the password
     QVERIFY(closeFully(*w));
 }
@@ -277,7 +318,8 @@ void TestStartup::mapaVyberIsCreatedOnceAndKept()
         w->show();
         QVERIFY(closeFully(*w));
     }
-    DbConnection c(app.db.params());
+    const auto connection = app.db.connect();
+    DbConnection &c = *connection;
     // The table as the saved lists need it: the columns in their order and types
     // (the entry stamp and barcode included), the key on the row id, Windows-1250.
     DbQuery columns(c);
@@ -318,58 +360,97 @@ void TestStartup::mapaVyberIsCreatedOnceAndKept()
     QCOMPARE(q.text("n"), QStringLiteral("1"));
 }
 
+void TestStartup::mapaVyberIsCreatedWhenTheDatabaseComesBack()
+{
+    Prompts prompts;
+    AppFixture app(false);
+    // The settings name a database the server does not have at start.
+    DbParams server = app.db.params();
+    server.database.clear();
+    DbConnection admin(server);
+    admin.execute(QStringLiteral("drop database `%1`").arg(app.db.name()));
+
+    auto w = app.makeWindow(m_engine->profile());
+    QCOMPARE(prompts.count(), 1);
+    QVERIFY2(prompts.texts().at(0).startsWith(QStringLiteral("Nelze se připojit k databázi")),
+             qPrintable(prompts.texts().at(0)));
+    w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(navPanel(w.get())->isEnabled(), 20000);
+
+    // The database appears while the program runs; the next refresh reaches it.
+    admin.execute(QStringLiteral("create database `%1` default character set cp1250").arg(app.db.name()));
+    app.db.load(QStringLiteral("db/schema.sql"));
+    const auto tables = [&app] {
+        const auto c = app.db.connect();
+        DbQuery q(*c);
+        q.setSql("select count(*) as n from information_schema.tables "
+                 "where table_schema = database() and table_name = 'mapa_vyber'");
+        q.open();
+        return q.text("n");
+    };
+    QCOMPARE(tables(), QStringLiteral("0"));
+
+    QSignalSpy written(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+    QFile::remove(app.path("map.html"));
+    header(w.get())->suiButton1->click();
+    QCOMPARE(tables(), QStringLiteral("1"));
+    QVERIFY(written.count() > 0 || written.wait(5000));
+    QVERIFY(QFileInfo(app.path("map.html")).isFile());
+    QCOMPARE(prompts.count(), 1); // the refresh itself went through
+    QVERIFY(closeFully(*w));
+}
+
 void TestStartup::furtherBrowserWindowsDoNotHoldUpTheMainOne()
 {
     AppFixture app;
     auto w = app.makeWindow(m_engine->profile());
     EventCounter browserCreated(TRuzaZeduzovFrm::UM_BROWSER_CREATED);
     w->installEventFilter(&browserCreated);
-    QSignalSpy afterCreated(w->Chromium1, &ChromiumBrowser::AfterCreated);
-    QSignalSpy beforeClose(w->Chromium1, &ChromiumBrowser::BeforeClose);
-    QPixmap iconPixmap(16, 16);
-    iconPixmap.fill(Qt::darkGreen);
-    QApplication::setWindowIcon(QIcon(iconPixmap));
-    const auto resetIcon = qScopeGuard([] { QApplication::setWindowIcon(QIcon()); });
+    QSignalSpy afterCreated(browser(w.get()), &ChromiumBrowser::AfterCreated);
+    QSignalSpy beforeClose(browser(w.get()), &ChromiumBrowser::BeforeClose);
+    QSignalSpy closed(w.get(), &TRuzaZeduzovFrm::closed);
+    const QPointer<QWidget> panel = browserPanel(w.get());
 
     w->show();
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
-    QVERIFY(w->NavControlPnl->isEnabled());
-    const int mainId = w->Chromium1->BrowserId();
+    QVERIFY(navPanel(w.get())->isEnabled());
+    const int mainId = browser(w.get())->BrowserId();
     QCOMPARE(browserCreated.count, 1);
 
     // The page opens a window of its own.
-    w->Chromium1->mainPage()->runJavaScript("window.open('about:blank', '_blank', 'width=300,height=200');");
+    browser(w.get())->mainPage()->runJavaScript("window.open('about:blank', '_blank', 'width=300,height=200');");
     QTRY_COMPARE_WITH_TIMEOUT(afterCreated.count(), 2, 20000);
     const int popupId = afterCreated.at(1).at(0).toInt();
     QVERIFY(popupId != mainId);
-    QPointer<QWidget> popup = w->Chromium1->hostWindowOf(popupId);
+    QPointer<QWidget> popup = browser(w.get())->hostWindowOf(popupId);
     QVERIFY(popup && popup->isWindow() && popup != w.get());
-    // It carries the application's icon and is not taken for the main browser.
+    // It carries the program's emblem and is not taken for the main browser.
     QVERIFY(popup->testAttribute(Qt::WA_SetWindowIcon));
-    QCOMPARE(popup->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    QVERIFY(!popup->windowIcon().isNull());
+    QCOMPARE(popup->windowIcon().cacheKey(), applicationIcon().cacheKey());
     QTest::qWait(100);
     QCOMPARE(browserCreated.count, 1);
-    QCOMPARE(w->Chromium1->BrowserId(), mainId);
+    QCOMPARE(browser(w.get())->BrowserId(), mainId);
 
     // Closing it leaves the program running: the main browser is still there.
     popup->close();
     QTRY_COMPARE_WITH_TIMEOUT(beforeClose.count(), 1, 20000);
     QCOMPARE(beforeClose.at(0).at(0).toInt(), popupId);
     QTest::qWait(100);
-    QVERIFY(!w->FCanClose);
-    QVERIFY(!w->FClosing);
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(showsStatusTexts(*w)); // closing has not begun
     QVERIFY(w->isVisible());
-    QCOMPARE(w->Chromium1->BrowserId(), mainId);
-    QVERIFY(w->CEFWindowParent1);
+    QCOMPARE(browser(w.get())->BrowserId(), mainId);
+    QVERIFY(panel);
 
     // With a further window open, closing the program closes both.
-    w->Chromium1->mainPage()->runJavaScript("window.open('about:blank', '_blank', 'width=300,height=200');");
+    browser(w.get())->mainPage()->runJavaScript("window.open('about:blank', '_blank', 'width=300,height=200');");
     QTRY_COMPARE_WITH_TIMEOUT(afterCreated.count(), 3, 20000);
-    QPointer<QWidget> second = w->Chromium1->hostWindowOf(afterCreated.at(2).at(0).toInt());
+    QPointer<QWidget> second = browser(w.get())->hostWindowOf(afterCreated.at(2).at(0).toInt());
     QVERIFY(second);
     QVERIFY(closeFully(*w));
-    QVERIFY(w->CEFWindowParent1.isNull());
-    QTRY_COMPARE_WITH_TIMEOUT(w->Chromium1->browserCount(), 0, 20000);
+    QVERIFY(panel.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(browser(w.get())->browserCount(), 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 20000);
 }
 

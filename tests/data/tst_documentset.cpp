@@ -19,7 +19,7 @@ private slots:
 
     void orderStatementsAreTheSystemsOwn();
     void deliveryNoteStatementsAreTheSystemsOwn();
-    void leavesGeocodingQueryOpenAndMapQueryPrepared();
+    void returnsThePlacesToLocate();
 
     void selection_data();
     void selection();
@@ -114,6 +114,11 @@ INSERT INTO mapa_vyber (identrad, typ, cislodokla) VALUES
 ('106', 'OBJ', '1006'), ('110', 'DL', 'DL0010'), ('207', 'DL', 'DL0007'), ('208', 'OBJ', '2008');
 )";
 
+// The map page's place query (one row per postal code), which reads the set
+// the builder leaves.
+const char *kPlaceQuery = "select GROUP_CONCAT(identrad separator \"|\") as identrad, odb_psc, odb_posta, gps, "
+                          "GROUP_CONCAT(ozn SEPARATOR \"@\") as ozn from _map_obj group by odb_psc order by odb_psc";
+
 // Stands in for the enterprise procedure where a test needs to see exactly
 // what it was called with.
 const char *kRecordingProcedure = R"(
@@ -183,19 +188,16 @@ void TestDocumentSet::initTestCase()
 
 std::unique_ptr<DbConnection> TestDocumentSet::connect() const
 {
-    auto db = std::make_unique<DbConnection>(m_db->params());
-    db->execute(QStringLiteral("set names cp1250"));
-    return db;
+    return m_db->connect();
 }
 
 void TestDocumentSet::orderStatementsAreTheSystemsOwn()
 {
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
     DocumentSetBuilder builder(*db);
     QStringList run;
     builder.setStatementObserver([&run](const QString &sql) { run << sql; });
-    builder.build(orders(QStringLiteral("12, 15"), true), q1, q2);
+    builder.build(orders(QStringLiteral("12, 15"), true));
 
     const QStringList expected = {
         QStringLiteral("call mapa_prikazy(\"12,15\",\"A\");"),
@@ -213,13 +215,12 @@ void TestDocumentSet::orderStatementsAreTheSystemsOwn()
 void TestDocumentSet::deliveryNoteStatementsAreTheSystemsOwn()
 {
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
     DocumentSetBuilder builder(*db);
     QStringList run;
     builder.setStatementObserver([&run](const QString &sql) { run << sql; });
     DocumentFilter f = notes(QStringLiteral("12,15"));
     f.varietyCondition = QStringLiteral(" druh = 7 and odruda = 300 and gener = \"C1\" ");
-    builder.build(f, q1, q2);
+    builder.build(f);
 
     const QStringList expected = {
         QStringLiteral("drop temporary table if exists _kum_dl"),
@@ -249,7 +250,7 @@ void TestDocumentSet::deliveryNoteStatementsAreTheSystemsOwn()
 
     // Ticked states are not deleted; the index the weights join relies on is there.
     run.clear();
-    builder.build(notes(QStringLiteral("12,15"), true, true), q1, q2);
+    builder.build(notes(QStringLiteral("12,15"), true, true));
     QVERIFY(!run.join(u'\n').contains(QStringLiteral("stav = 3")));
     QVERIFY(!run.join(u'\n').contains(QStringLiteral("stav = 4")));
     DbQuery keys(*db);
@@ -260,23 +261,23 @@ void TestDocumentSet::deliveryNoteStatementsAreTheSystemsOwn()
     QCOMPARE(keys.text(QStringLiteral("Column_name")), QStringLiteral("ident"));
 }
 
-void TestDocumentSet::leavesGeocodingQueryOpenAndMapQueryPrepared()
+void TestDocumentSet::returnsThePlacesToLocate()
 {
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
-    q2.setSql(QStringLiteral("select 1"));
-    q2.open();
-    DocumentSetBuilder(*db).build(orders(QStringLiteral("12,15")), q1, q2);
+    const PlacesToLocate places = DocumentSetBuilder(*db).build(orders(QStringLiteral("12,15")));
 
-    QVERIFY(q1.isOpen());
-    QCOMPARE(q1.sql(), DocumentSetBuilder::geocodingQuery());
-    QVERIFY(!q2.isOpen());
-    QCOMPARE(q2.sql(),
-             QStringLiteral("select GROUP_CONCAT(identrad separator \"|\") as identrad, odb_psc, odb_posta, gps, "
-                            "GROUP_CONCAT(ozn SEPARATOR \"@\") as ozn from _map_obj group by odb_psc order by odb_psc"));
-    // Building again on the same connection replaces the set.
-    DocumentSetBuilder(*db).build(orders(QStringLiteral("15")), q1, q2);
+    // 50003 of lines 102 and 110 has no coordinates; 53002 is cached, 12000
+    // is known not to be locatable.
+    QCOMPARE(places.size(), 1);
+    QCOMPARE(places.at(0).psc, QStringLiteral("50003"));
+    QCOMPARE(places.at(0).postOffice, QStringLiteral("Hradec Králové"));
+    QVERIFY2(QStringList({"1002", "1010"}).contains(places.at(0).document), qPrintable(places.at(0).document));
+
+    // Building again on the same connection replaces the set and its places.
+    QCOMPARE(DocumentSetBuilder(*db).build(orders(QStringLiteral("15"))).size(), 1);
     QCOMPARE(ids(*db), QStringList({"102", "110"}));
+    QVERIFY(DocumentSetBuilder(*db).build(orders(QStringLiteral("99"))).isEmpty());
+    QVERIFY(ids(*db).isEmpty());
 }
 
 void TestDocumentSet::selection_data()
@@ -315,8 +316,7 @@ void TestDocumentSet::selection()
     QFETCH(DocumentFilter, filter);
     QFETCH(QStringList, expected);
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
-    DocumentSetBuilder(*db).build(filter, q1, q2);
+    DocumentSetBuilder(*db).build(filter);
     QCOMPARE(ids(*db), expected);
 }
 
@@ -324,7 +324,7 @@ void TestDocumentSet::postalCodesAgainstTheCache_data()
 {
     QTest::addColumn<DocumentFilter>("filter");
     QTest::addColumn<QStringList>("pscAndGps");  // of every line, "identrad psc gps"
-    QTest::addColumn<QStringList>("toGeocode"); // postal codes of the geocoding query
+    QTest::addColumn<QStringList>("toGeocode"); // "psc, post office" of each place to locate
 
     // Orders lose the blanks of their postal codes and so meet the cache entry
     // 53002; "chyba" is copied and keeps the code out of the geocoding query.
@@ -332,11 +332,11 @@ void TestDocumentSet::postalCodesAgainstTheCache_data()
                             << QStringList{"101 53002 50.0343,15.7812", "102 50003 <NULL>",
                                            "103 53002 50.0343,15.7812", "105 12000 chyba",
                                            "107 53002 50.0343,15.7812", "110 50003 <NULL>"}
-                            << QStringList{"50003"};
+                            << QStringList{"50003, Hradec Králové"};
     // Delivery notes keep the blank, so "530 02" is not the cached 53002.
     QTest::newRow("notes") << notes(QStringLiteral("12,15"))
                            << QStringList{"201 530 02 <NULL>", "206 530 02 <NULL>", "208 12000 chyba"}
-                           << QStringList{"530 02"};
+                           << QStringList{"530 02, Pardubice"};
 }
 
 void TestDocumentSet::postalCodesAgainstTheCache()
@@ -345,15 +345,20 @@ void TestDocumentSet::postalCodesAgainstTheCache()
     QFETCH(QStringList, pscAndGps);
     QFETCH(QStringList, toGeocode);
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
-    DocumentSetBuilder(*db).build(filter, q1, q2);
+    const PlacesToLocate places = DocumentSetBuilder(*db).build(filter);
 
     QCOMPARE(column(*db, QStringLiteral("select concat_ws(' ', identrad, odb_psc, ifnull(gps, '<NULL>')) "
                                         "from _map_obj order by identrad")),
              pscAndGps);
     QStringList geocode;
-    for (q1.first(); !q1.eof(); q1.next())
-        geocode << q1.text(QStringLiteral("odb_psc"));
+    for (const PlaceToLocate &place : places) {
+        geocode << place.psc + QStringLiteral(", ") + place.postOffice;
+        // The document named in the failure log is one of the place's lines.
+        QVERIFY2(column(*db, QStringLiteral("select dispozice from _map_obj where isnull(gps) and odb_psc = '%1'")
+                                 .arg(place.psc))
+                     .contains(place.document),
+                 qPrintable(place.document));
+    }
     QCOMPARE(geocode, toGeocode);
 }
 
@@ -381,8 +386,7 @@ void TestDocumentSet::labels()
     QFETCH(QString, label);
     QFETCH(QString, quantity);
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
-    DocumentSetBuilder(*db).build(filter, q1, q2);
+    DocumentSetBuilder(*db).build(filter);
     const QString where = QStringLiteral(" from _map_obj where identrad = %1").arg(identrad);
     QCOMPARE(column(*db, QStringLiteral("select ozn") + where), QStringList{label});
     QCOMPARE(column(*db, QStringLiteral("select mnozstvi") + where), QStringList{quantity});
@@ -391,8 +395,9 @@ void TestDocumentSet::labels()
 void TestDocumentSet::mapQueryJoinsPlaceRowsAndSkipsNullLabels()
 {
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
-    DocumentSetBuilder(*db).build(orders(QStringLiteral("12")), q1, q2);
+    DocumentSetBuilder(*db).build(orders(QStringLiteral("12")));
+    DbQuery q2(*db);
+    q2.setSql(QString::fromUtf8(kPlaceQuery));
     q2.open();
 
     QStringList places;
@@ -424,8 +429,7 @@ void TestDocumentSet::varietyCondition()
     const auto condition = VarietyFilter::conditionFor(QStringLiteral("5"), QStringLiteral("120"), QStringLiteral("E"), *db);
     QVERIFY(condition);
     filter.varietyCondition = *condition;
-    DbQuery q1(*db), q2(*db);
-    DocumentSetBuilder(*db).build(filter, q1, q2);
+    DocumentSetBuilder(*db).build(filter);
     QCOMPARE(ids(*db), expected);
 }
 
@@ -457,10 +461,9 @@ void TestDocumentSet::orderProcedureReceivesExactArguments()
     scratch.load(QStringLiteral("db/schema.sql"));
     scratch.run(QString::fromUtf8(kSavedListsTable));
     scratch.run(QString::fromUtf8(kRecordingProcedure));
-    DbConnection db(scratch.params());
-    db.execute(QStringLiteral("set names cp1250"));
-    DbQuery q1(db), q2(db);
-    DocumentSetBuilder(db).build(orders(centres, stockOnly), q1, q2);
+    auto connection = scratch.connect();
+    DbConnection &db = *connection;
+    DocumentSetBuilder(db).build(orders(centres, stockOnly));
 
     QCOMPARE(column(db, QStringLiteral("select strediska from prikazy_volani")), QStringList{received});
     QCOMPARE(column(db, QStringLiteral("select stav from prikazy_volani")), QStringList{stock});
@@ -489,8 +492,7 @@ void TestDocumentSet::quotedCentresStayOneValue()
     QFETCH(DocumentFilter, filter);
     QFETCH(QStringList, expected);
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
-    DocumentSetBuilder(*db).build(filter, q1, q2);
+    DocumentSetBuilder(*db).build(filter);
     QCOMPARE(ids(*db), expected);
     QCOMPARE(column(*db, QStringLiteral("select count(*) from obj")), QStringList{"20"});
 }
@@ -499,15 +501,20 @@ void TestDocumentSet::failingStatementStopsTheRun()
 {
     TestDatabase scratch;
     scratch.run(QString::fromUtf8(kSavedListsTable)); // no enterprise tables, no procedure
-    DbConnection db(scratch.params());
-    DbQuery q1(db), q2(db);
+    auto connection = scratch.connect();
+    DbConnection &db = *connection;
     QStringList run;
     DocumentSetBuilder builder(db);
     builder.setStatementObserver([&run](const QString &sql) { run << sql; });
-    QVERIFY_THROWS_EXCEPTION(DbError, builder.build(orders(QStringLiteral("12")), q1, q2));
+    QVERIFY_THROWS_EXCEPTION(DbError, builder.build(orders(QStringLiteral("12"))));
     QCOMPARE(run.size(), 1);
-    QVERIFY(!q1.isOpen());
-    QVERIFY(q2.sql().isEmpty());
+    // Nothing after the failing call ran: there is no set at all.
+    try {
+        column(db, QStringLiteral("select count(*) from _map_obj"));
+        QFAIL("a document set exists");
+    } catch (const DbError &e) {
+        QCOMPARE(e.code(), 1146u);
+    }
 }
 
 void TestDocumentSet::joinedColumnsCanUseKeys_data()
@@ -553,11 +560,10 @@ void TestDocumentSet::joinedColumnsCanUseKeys()
     QFETCH(QString, column);
     QFETCH(QString, key);
     auto db = connect();
-    DbQuery q1(*db), q2(*db);
     DocumentSetBuilder builder(*db);
     QStringList run;
     builder.setStatementObserver([&run](const QString &sql) { run << sql; });
-    builder.build(filter, q1, q2);
+    builder.build(filter);
     QVERIFY2(run.contains(statement), "the builder no longer runs this statement");
 
     // Collation of a column, empty for numbers; the temporary tables are

@@ -103,7 +103,8 @@ void TestEnterpriseSchema::selectsOpenOrdersOfCentres()
     QFETCH(QString, stock);
     QFETCH(QStringList, expected);
 
-    DbConnection c(m_db->params());
+    const auto connection = m_db->connect();
+    DbConnection &c = *connection;
     // As the program calls it: both arguments in double quotes, no blank between.
     c.execute(QStringLiteral("call mapa_prikazy(\"%1\",\"%2\");").arg(centres, stock));
     QCOMPARE(orderIds(c), expected);
@@ -111,7 +112,8 @@ void TestEnterpriseSchema::selectsOpenOrdersOfCentres()
 
 void TestEnterpriseSchema::copiesLinesWithEmptyMapColumns()
 {
-    DbConnection c(m_db->params());
+    const auto connection = m_db->connect();
+    DbConnection &c = *connection;
     c.execute(QStringLiteral("call mapa_prikazy(\"12\",\"N\");"));
 
     // The columns of obj in their order, then the map's own: the same layout
@@ -145,7 +147,8 @@ void TestEnterpriseSchema::copiesLinesWithEmptyMapColumns()
 
 void TestEnterpriseSchema::mapColumnsAreWritable()
 {
-    DbConnection c(m_db->params());
+    const auto connection = m_db->connect();
+    DbConnection &c = *connection;
     c.execute(QStringLiteral("call mapa_prikazy(\"12,15\",\"N\");"));
     c.execute(QStringLiteral("update _map_obj set odb_psc = replace(odb_psc, \" \", \"\"), gps = null"));
     c.execute(QStringLiteral("update _map_obj set ozn = repeat(\"ř\", 1000) where identrad = 101"));
@@ -159,8 +162,10 @@ void TestEnterpriseSchema::mapColumnsAreWritable()
 
 void TestEnterpriseSchema::setBelongsToItsConnection()
 {
-    DbConnection first(m_db->params());
-    DbConnection second(m_db->params());
+    const auto firstConnection = m_db->connect();
+    DbConnection &first = *firstConnection;
+    const auto secondConnection = m_db->connect();
+    DbConnection &second = *secondConnection;
     first.execute(QStringLiteral("call mapa_prikazy(\"12\",\"N\");"));
 
     try {
@@ -177,7 +182,8 @@ void TestEnterpriseSchema::setBelongsToItsConnection()
 
 void TestEnterpriseSchema::secondCallReplacesTheSet()
 {
-    DbConnection c(m_db->params());
+    const auto connection = m_db->connect();
+    DbConnection &c = *connection;
     c.execute(QStringLiteral("call mapa_prikazy(\"12\",\"N\");"));
     c.execute(QStringLiteral("update _map_obj set ozn = \"x\", gps = \"chyba\""));
     c.execute(QStringLiteral("call mapa_prikazy(\"12,15\",\"A\");"));
@@ -199,7 +205,8 @@ void TestEnterpriseSchema::demoDataLoadsInCp1250()
     TestDatabase db;
     db.load(QStringLiteral("db/schema.sql"));
     db.load(QStringLiteral("db/demo-data.sql"));
-    DbConnection c(db.params());
+    const auto connection = db.connect();
+    DbConnection &c = *connection;
 
     // Třebíč and Řepka ozimá as the enterprise system stores them, in Windows-1250.
     QCOMPARE(column(c, QStringLiteral("select distinct hex(odb_posta) as h from obj where replace(odb_psc, ' ', '') = '67401'"),

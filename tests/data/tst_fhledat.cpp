@@ -1,4 +1,4 @@
-#include "data/VarietyFilter.h"
+#include "data/VarietyList.h"
 #include "data/ui/Fhledat.h"
 #include "support/TestDatabase.h"
 
@@ -43,11 +43,13 @@ private slots:
 
 private:
     QStringList shownRows() const;
+    // The list's current row; empty without one.
+    Variety chosen() const;
     void showDialog();
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<DbConnection> m_connection;
-    std::unique_ptr<DbQuery> m_list;
+    std::unique_ptr<VarietyList> m_list;
     std::unique_ptr<TFhledat> m_dialog;
 };
 
@@ -82,16 +84,15 @@ void TestFhledat::initTestCase()
     m_db = std::make_unique<TestDatabase>();
     m_db->load(QStringLiteral("db/schema.sql"));
     m_db->run(QString::fromUtf8(kLines));
-    m_connection = std::make_unique<DbConnection>(m_db->params());
-    m_connection->execute(QStringLiteral("set names cp1250"));
+    m_connection = m_db->connect();
 }
 
 void TestFhledat::init()
 {
-    m_list = std::make_unique<DbQuery>(*m_connection);
+    m_list = std::make_unique<VarietyList>(*m_connection);
     DocumentFilter header;
     header.centres = QStringLiteral("12");
-    QVERIFY(VarietyFilter::buildList(header, *m_list));
+    QVERIFY(m_list->build(header));
     m_dialog = std::make_unique<TFhledat>(*m_list);
     m_dialog->Tag = 1;
 }
@@ -109,6 +110,11 @@ QStringList TestFhledat::shownRows() const
     for (int r = 0; r < model->rowCount(); ++r)
         rows << model->index(r, 0).data().toString();
     return rows;
+}
+
+Variety TestFhledat::chosen() const
+{
+    return m_list->current().value_or(Variety{});
 }
 
 void TestFhledat::showDialog()
@@ -172,7 +178,7 @@ void TestFhledat::phraseNarrowsTheListAfterAPause()
     QCOMPARE(shownRows(), kAll);
     QVERIFY(m_dialog->Timer1->isActive());
     QTRY_COMPARE(shownRows(), rows);
-    QCOMPARE(m_list->recordCount(), int(rows.size()));
+    QCOMPARE(m_list->rowCount(), int(rows.size()));
     QVERIFY(!m_dialog->Timer1->isActive());
 }
 
@@ -207,7 +213,7 @@ void TestFhledat::enterTakesTheCurrentRow()
     QTRY_COMPARE(shownRows().size(), 2);
     // Second row of the narrowed list: Genius.
     QTest::keyClick(m_dialog->DBGrid1, Qt::Key_Down);
-    QCOMPARE(m_list->text(QStringLiteral("nodruda")), kAll[2]);
+    QCOMPARE(chosen().nodruda, kAll[2]);
 
     QWidget *target = m_dialog->findChild<QWidget *>(focus);
     QVERIFY(target);
@@ -219,9 +225,9 @@ void TestFhledat::enterTakesTheCurrentRow()
     QCOMPARE(m_dialog->vyhl, kAll[2]);
     // The caller reads the chosen row of the whole list.
     QVERIFY(!m_list->isFiltered());
-    QCOMPARE(m_list->recordCount(), 4);
-    QCOMPARE(m_list->text(QStringLiteral("nodruda")), kAll[2]);
-    QCOMPARE(m_list->text(QStringLiteral("odruda")), QStringLiteral("104"));
+    QCOMPARE(m_list->rowCount(), 4);
+    QCOMPARE(chosen().nodruda, kAll[2]);
+    QCOMPARE(chosen().odruda, QStringLiteral("104"));
 }
 
 void TestFhledat::doubleClickTakesThatRow()
@@ -235,7 +241,7 @@ void TestFhledat::doubleClickTakesThatRow()
     QTRY_VERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QCOMPARE(m_dialog->vyhl, kAll[3]);
-    QCOMPARE(m_list->text(QStringLiteral("druh")), QStringLiteral("9"));
+    QCOMPARE(chosen().druh, QStringLiteral("9"));
 }
 
 void TestFhledat::rowIsTakenIntoVyhlOnlyForTagOne()
@@ -245,7 +251,7 @@ void TestFhledat::rowIsTakenIntoVyhlOnlyForTagOne()
     QTest::mouseClick(m_dialog->Button1, Qt::LeftButton);
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QVERIFY(m_dialog->vyhl.isEmpty());
-    QCOMPARE(m_list->text(QStringLiteral("nodruda")), kAll[0]);
+    QCOMPARE(chosen().nodruda, kAll[0]);
 }
 
 void TestFhledat::stornoCancels()
@@ -259,7 +265,7 @@ void TestFhledat::stornoCancels()
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     QVERIFY(m_dialog->vyhl.isEmpty());
     QVERIFY(!m_list->isFiltered());
-    QCOMPARE(m_list->recordCount(), 4);
+    QCOMPARE(m_list->rowCount(), 4);
 }
 
 void TestFhledat::escapeDoesNothing()

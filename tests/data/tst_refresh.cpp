@@ -3,14 +3,15 @@
 // filter's dialog ending in a pick, a cancel or an empty list, and the pick
 // taking effect at the next refresh.
 
-#include "app/Database.h"
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/StatusPanels.h"
+#include "data/VarietyList.h"
+#include "data/ui/DocumentCommands.h"
 #include "data/ui/Fhledat.h"
 #include "data/ui/FilterHeader.h"
 #include "data/ui/RadioGroup.h"
 #include "support/AppFixture.h"
-#include "support/MessageBoxCatcher.h"
+#include "support/Prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,10 +20,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 #include <QTableView>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace trasovka;
 using namespace trasovka::test;
@@ -65,59 +69,93 @@ INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dealer, druh, naz_dru, o
 INSERT INTO psc_gps (psc, gps) VALUES ('53002', '50.0343,15.7812'), ('50002', '50.2092,15.8328');
 )";
 
-// The rows of the document set, read through the window's own connection
-// (the set is a temporary table of that connection).
-QStringList documentSet(TRuzaZeduzovFrm &w)
+// The document set as the map page written from it shows it: the row ids of
+// its markers, in order. Every postal code above is in the cache, so every row
+// of the set has a marker.
+QStringList documentSet(const QString &pageFile)
 {
-    DbQuery q(w.ZConnection1);
-    q.setSql(QStringLiteral("select identrad from _map_obj order by identrad"));
-    q.open();
+    QFile file(pageFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no page>")};
+    const QString page = QString::fromUtf8(file.readAll());
+    // codeAddress2("lat", "lng", "title", "place", "ids");
+    static const QRegularExpression marker(
+        QStringLiteral(R"re(codeAddress2\((?:"(?:[^"\\]|\\.)*", ){4}"([^"]*)"\);)re"));
     QStringList ids;
-    for (q.first(); !q.eof(); q.next())
-        ids.append(q.text(QStringLiteral("identrad")));
+    for (auto it = marker.globalMatch(page); it.hasNext();)
+        ids += it.next().captured(1).split(QLatin1Char('|'));
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 // What to do once the variety dialog is up.
 enum class DialogAction { TypeAndTake, Cancel, TakeFromEmpty };
 
-// Acts on the modal dialog from inside its own event loop.
-void whenDialogShows(TFhledat *dialog, DialogAction action, const QString &phrase, bool *seen)
-{
-    auto *poll = new QTimer(dialog);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, dialog, [=] {
-        if (!dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        *seen = true;
-        switch (action) {
+// What the dialog showed while the test acted on it.
+struct DialogSeen {
+    bool shown = false;
+    int rowsWhenTaken = -1; // rows left after the typing pause
+};
+
+// Acts on the modal dialog from inside its own event loop, once it is shown.
+class DialogDriver : public QObject {
+public:
+    DialogDriver(TFhledat *dialog, DialogAction action, const QString &phrase, DialogSeen *seen)
+        : QObject(dialog), m_dialog(dialog), m_action(action), m_phrase(phrase), m_seen(seen)
+    {
+        dialog->installEventFilter(this);
+        // Connected after the dialog's own handler: the list has narrowed by now.
+        connect(dialog->Timer1, &QTimer::timeout, this, &DialogDriver::typingPauseOver);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show && !m_seen->shown) {
+            m_seen->shown = true;
+            // Acts once the dialog's own show handling is done and exec runs.
+            QTimer::singleShot(0, this, &DialogDriver::act);
+        }
+        return false;
+    }
+
+private:
+    void act()
+    {
+        switch (m_action) {
         case DialogAction::Cancel:
-            dialog->Button2->click();
+            m_dialog->Button2->click();
             break;
         case DialogAction::TakeFromEmpty:
-            QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+            QTest::keyClick(m_dialog->Edit1, Qt::Key_Return);
             break;
         case DialogAction::TypeAndTake:
             // Typed key by key; Czech letters have no key code of their own.
-            for (const QChar ch : phrase)
-                QTest::sendKeyEvent(QTest::Click, dialog->Edit1, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-            // The list narrows after the typing pause; then Enter takes the row.
-            auto *wait = new QTimer(dialog);
-            wait->setInterval(50);
-            QObject::connect(wait, &QTimer::timeout, dialog, [=] {
-                if (dialog->DBGrid1->model() && dialog->DBGrid1->model()->rowCount() == 1) {
-                    wait->stop();
-                    wait->deleteLater();
-                    QTest::keyClick(dialog->Edit1, Qt::Key_Return);
-                }
-            });
-            wait->start();
+            for (const QChar ch : std::as_const(m_phrase))
+                QTest::sendKeyEvent(QTest::Click, m_dialog->Edit1, Qt::Key_unknown, QString(ch), Qt::NoModifier);
             break;
         }
-    });
-    poll->start();
+    }
+
+    void typingPauseOver()
+    {
+        if (m_action != DialogAction::TypeAndTake || !m_dialog->isVisible())
+            return;
+        m_seen->rowsWhenTaken = m_dialog->DBGrid1->model() ? m_dialog->DBGrid1->model()->rowCount() : -1;
+        // Enter takes the one row left; with any other count the test fails on
+        // what was taken.
+        QTest::keyClick(m_dialog->Edit1, Qt::Key_Return);
+    }
+
+    TFhledat *m_dialog;
+    DialogAction m_action;
+    QString m_phrase;
+    DialogSeen *m_seen;
+};
+
+void whenDialogShows(TFhledat *dialog, DialogAction action, const QString &phrase, DialogSeen *seen)
+{
+    new DialogDriver(dialog, action, phrase, seen);
 }
 
 // The main window on the documents above, with its variety dialog, shown and
@@ -127,17 +165,41 @@ struct MainWindowWithDialog {
     {
         app.db.run(kDocuments);
         w = app.makeWindow(profile);
-        dialog = std::make_unique<TFhledat>(w->ZQuery3);
+        dialog = std::make_unique<TFhledat>(w->varietyList());
         w->setVarietyDialog(dialog.get());
+        written = std::make_unique<QSignalSpy>(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
     }
     bool shown()
     {
         w->show();
-        return QTest::qWaitFor([this] { return w->NavControlPnl->isEnabled(); }, 20000);
+        return QTest::qWaitFor(
+            [this] { return w->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(); }, 20000);
+    }
+    FilterHeader *header() const { return test::header(w.get()); }
+    QString varietyCondition() const
+    {
+        return w->findChild<DocumentCommands *>(QStringLiteral("documentCommands"))->varietyCondition();
+    }
+    QString pageFile() const { return app.path(QStringLiteral("map.html")); }
+    // The set as the page written after the last action shows it.
+    QStringList setOnNextPage()
+    {
+        if (written->isEmpty() && !written->wait(5000))
+            return {QStringLiteral("<no page written>")};
+        written->clear();
+        return documentSet(pageFile());
+    }
+    // "aktualizovat", and the set it built.
+    QStringList refresh()
+    {
+        written->clear();
+        header()->suiButton1->click();
+        return setOnNextPage();
     }
     AppFixture app;
     std::unique_ptr<TRuzaZeduzovFrm> w;
     std::unique_ptr<TFhledat> dialog;
+    std::unique_ptr<QSignalSpy> written;
 };
 
 QString memoText(const FilterHeader &header)
@@ -172,25 +234,30 @@ void TestRefresh::patienceTextCoversTheRebuild()
     auto &w = m.w;
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
 
-    w->header->suiEdit1->setText(QStringLiteral("12"));
+    m.header()->suiEdit1->setText(QStringLiteral("12"));
     if (failing)
         m.app.db.run("DROP TABLE obj");
 
-    MessageBoxCatcher boxes;
+    Prompts prompts;
     // A zero timer runs in the first pass of the event loop, which the command
     // makes before it starts the rebuild, so it sees what is drawn meanwhile.
     QString duringRebuild;
-    QTimer::singleShot(0, w.get(), [&] { duringRebuild = w->StatusBar1->panelText(3); });
-    w->header->suiButton1->click();
+    QTimer::singleShot(0, w.get(), [&] { duringRebuild = panel(w.get(), 3); });
+    m.written->clear();
+    m.header()->suiButton1->click();
 
     QCOMPARE(duringRebuild, QStringLiteral("STRPENÍ - GENERACE"));
-    QCOMPARE(w->StatusBar1->panelText(3), QString());
+    QCOMPARE(panel(w.get(), 3), QString());
     if (failing) {
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 5000);
-        QVERIFY2(boxes.texts.first().contains(QStringLiteral("obj")), qPrintable(boxes.texts.first()));
+        QCOMPARE(prompts.count(), 1);
+        QVERIFY2(prompts.texts().first().contains(QStringLiteral("obj")), qPrintable(prompts.texts().first()));
+        QCOMPARE(prompts.captions().first(), QStringLiteral("Trasovka"));
+        // A set that could not be built draws no page.
+        QTest::qWait(500);
+        QCOMPARE(m.written->count(), 0);
     } else {
-        QCOMPARE(documentSet(*w), (QStringList{"101", "103", "105", "107"}));
-        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(m.setOnNextPage(), (QStringList{"101", "103", "105", "107"}));
+        QCOMPARE(prompts.texts(), QStringList());
     }
     QVERIFY(closeFully(*w));
 }
@@ -233,26 +300,29 @@ void TestRefresh::varietyFilter()
     auto &w = m.w;
     auto &dialog = *m.dialog;
 
-    w->header->suiEdit1->setText(centres);
-    MessageBoxCatcher boxes;
-    bool dialogSeen = false;
-    whenDialogShows(&dialog, DialogAction(action), phrase, &dialogSeen);
-    w->header->suiCheckBox1->click();
+    m.header()->suiEdit1->setText(centres);
+    Prompts prompts;
+    DialogSeen seen;
+    whenDialogShows(&dialog, DialogAction(action), phrase, &seen);
+    m.header()->suiCheckBox1->click();
 
-    QVERIFY(dialogSeen); // the dialog opens even after the error box
-    QCOMPARE(boxes.texts, errors);
-    for (const QString &caption : boxes.captions)
+    QVERIFY(seen.shown); // the dialog opens even after the error box
+    if (DialogAction(action) == DialogAction::TypeAndTake)
+        QCOMPARE(seen.rowsWhenTaken, 1);
+    QCOMPARE(prompts.texts(), errors);
+    for (const QString &caption : prompts.captions())
         QCOMPARE(caption, QStringLiteral("Trasovka"));
-    QCOMPARE(w->header->suiCheckBox1->isChecked(), ticked);
-    QCOMPARE(memoText(*w->header), memo);
-    QCOMPARE(w->varietyCondition, condition);
-    QVERIFY(!w->ZQuery3.isOpen());
+    QCOMPARE(m.header()->suiCheckBox1->isChecked(), ticked);
+    QCOMPARE(memoText(*m.header()), memo);
+    QCOMPARE(m.varietyCondition(), condition);
+    QVERIFY(!w->varietyList().isOpen());
 
     // Whatever the dialog ended with, the next refresh works.
-    w->header->suiEdit1->setText(QStringLiteral("12"));
-    w->header->suiButton1->click();
-    QCOMPARE(boxes.texts, errors);
-    QVERIFY(!documentSet(*w).isEmpty());
+    m.header()->suiEdit1->setText(QStringLiteral("12"));
+    const QStringList set = m.refresh();
+    QCOMPARE(prompts.texts(), errors);
+    QVERIFY(!set.isEmpty());
+    QVERIFY(!set.first().startsWith(QLatin1Char('<')));
     QVERIFY(closeFully(*w));
 }
 
@@ -262,32 +332,32 @@ void TestRefresh::pickTakesEffectAtTheNextRefreshOnly()
     QVERIFY(m.shown());
     auto &w = m.w;
     auto &dialog = *m.dialog;
-    w->header->suiEdit1->setText(QStringLiteral("12"));
-    w->header->suiButton1->click();
-    QCOMPARE(documentSet(*w), (QStringList{"101", "103", "105", "107"}));
+    m.header()->suiEdit1->setText(QStringLiteral("12"));
+    QCOMPARE(m.refresh(), (QStringList{"101", "103", "105", "107"}));
 
-    bool dialogSeen = false;
-    whenDialogShows(&dialog, DialogAction::TypeAndTake, QStringLiteral("bohem"), &dialogSeen);
-    w->header->suiCheckBox1->click();
-    QVERIFY(dialogSeen);
-    QVERIFY(w->header->suiCheckBox1->isChecked());
-    // Choosing does not refresh by itself.
-    QCOMPARE(documentSet(*w), (QStringList{"101", "103", "105", "107"}));
+    DialogSeen seen;
+    whenDialogShows(&dialog, DialogAction::TypeAndTake, QStringLiteral("bohem"), &seen);
+    m.header()->suiCheckBox1->click();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.rowsWhenTaken, 1);
+    QVERIFY(m.header()->suiCheckBox1->isChecked());
+    // Choosing does not refresh by itself: no page is due, none comes.
+    QVERIFY(!timer(w.get(), "Timer2")->isActive());
+    QTest::qWait(500); // longer than the map page timer
+    QCOMPARE(m.written->count(), 0);
+    QCOMPARE(documentSet(m.pageFile()), (QStringList{"101", "103", "105", "107"}));
 
-    w->header->suiButton1->click();
-    QCOMPARE(documentSet(*w), (QStringList{"101", "103"}));
+    QCOMPARE(m.refresh(), (QStringList{"101", "103"}));
 
     // The condition outlives a change of centres: centre 15 has no Bohemia.
-    w->header->suiEdit1->setText(QStringLiteral("15"));
-    w->header->suiButton1->click();
-    QCOMPARE(documentSet(*w), QStringList{});
+    m.header()->suiEdit1->setText(QStringLiteral("15"));
+    QCOMPARE(m.refresh(), QStringList{});
 
     // Unticking drops it; the next refresh shows everything again.
-    w->header->suiCheckBox1->click();
-    QVERIFY(w->varietyCondition.isEmpty());
-    QCOMPARE(memoText(*w->header), QString());
-    w->header->suiButton1->click();
-    QCOMPARE(documentSet(*w), QStringList{"102"});
+    m.header()->suiCheckBox1->click();
+    QVERIFY(m.varietyCondition().isEmpty());
+    QCOMPARE(memoText(*m.header()), QString());
+    QCOMPARE(m.refresh(), QStringList{"102"});
     QVERIFY(closeFully(*w));
 }
 
@@ -316,47 +386,47 @@ void TestRefresh::storedFilterAsksBeforeTheFirstSet()
     MainWindowWithDialog m(m_engine->profile());
     // The condition itself is not stored, only the tick: the start asks again.
     m.app.writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiCheckBox1_Checked=True\n");
-    MessageBoxCatcher boxes;
-    bool dialogSeen = false;
-    whenDialogShows(m.dialog.get(), DialogAction(action), phrase, &dialogSeen);
+    Prompts prompts;
+    DialogSeen seen;
+    whenDialogShows(m.dialog.get(), DialogAction(action), phrase, &seen);
     QVERIFY(m.shown());
     auto &w = m.w;
 
-    QVERIFY(dialogSeen);
-    QVERIFY(boxes.texts.isEmpty());
-    QCOMPARE(w->header->suiCheckBox1->isChecked(), ticked);
-    QCOMPARE(memoText(*w->header), memo);
+    QVERIFY(seen.shown);
+    QCOMPARE(prompts.texts(), QStringList());
+    QCOMPARE(m.header()->suiCheckBox1->isChecked(), ticked);
+    QCOMPARE(memoText(*m.header()), memo);
     // No refresh ran since the start: this is the set the first show built.
-    QCOMPARE(documentSet(*w), firstSet);
+    QCOMPARE(m.setOnNextPage(), firstSet);
     QVERIFY(closeFully(*w));
 }
 
 void TestRefresh::mapTypeWaitsForTheNextPage()
 {
     MainWindowWithDialog m(m_engine->profile());
-    QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+    QSignalSpy &written = *m.written;
     QVERIFY(m.shown());
     auto &w = m.w;
     QTRY_VERIFY_WITH_TIMEOUT(written.count() > 0, 20000);
-    const auto page = [&w] {
-        QFile file(w->paths().programFolder + QStringLiteral("map.html"));
+    const auto page = [&m] {
+        QFile file(m.pageFile());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
     QVERIFY(page().contains(QStringLiteral("\"roadmap\"")));
     written.clear();
 
     // "terénní" alone neither writes the page nor queues it.
-    QTest::mouseClick(w->header->RadioGroup1->button(1), Qt::LeftButton, {},
-                      QPoint(8, w->header->RadioGroup1->button(1)->height() / 2));
-    QCOMPARE(w->header->RadioGroup1->itemIndex(), 1);
+    RadioGroup *mapType = m.header()->RadioGroup1;
+    QTest::mouseClick(mapType->button(1), Qt::LeftButton, {}, QPoint(8, mapType->button(1)->height() / 2));
+    QCOMPARE(mapType->itemIndex(), 1);
     QCoreApplication::processEvents();
-    QVERIFY(!w->Timer2->isActive());
+    QVERIFY(!timer(w.get(), "Timer2")->isActive());
     QCOMPARE(written.count(), 0);
     QVERIFY(page().contains(QStringLiteral("\"roadmap\"")));
 
     // The next refresh draws the terrain map.
-    w->header->suiEdit1->setText(QStringLiteral("12"));
-    w->header->suiButton1->click();
+    m.header()->suiEdit1->setText(QStringLiteral("12"));
+    m.header()->suiButton1->click();
     QVERIFY(written.count() > 0 || written.wait(5000));
     QVERIFY(page().contains(QStringLiteral("\"terrain\"")));
     QVERIFY(closeFully(*w));

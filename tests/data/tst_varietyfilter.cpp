@@ -85,9 +85,7 @@ void TestVarietyFilter::initTestCase()
 
 std::unique_ptr<DbConnection> TestVarietyFilter::connect() const
 {
-    auto db = std::make_unique<DbConnection>(m_db->params());
-    db->execute(QStringLiteral("set names cp1250"));
-    return db;
+    return m_db->connect();
 }
 
 void TestVarietyFilter::noCentresRunsNothing()

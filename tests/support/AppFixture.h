@@ -4,9 +4,13 @@
 // template, and optionally the program's INI.
 
 #include "app/ui/RuzaZeduzovFrm.h"
+#include "app/ui/StatusPanels.h"
+#include "browser/ui/ChromiumBrowser.h"
+#include "data/ui/FilterHeader.h"
 #include "support/TestDatabase.h"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 class QWebEngineProfile;
@@ -36,5 +40,12 @@ public:
 // Closes the window the way the user does and waits until the ordered close
 // (browser first) has let it go.
 bool closeFully(TRuzaZeduzovFrm &w);
+
+// The window's parts, found as a user of the window finds them: by name.
+inline FilterHeader *header(QWidget *w) { return w->findChild<FilterHeader *>(); }
+inline ChromiumBrowser *browser(QObject *w) { return w->findChild<ChromiumBrowser *>(QStringLiteral("Chromium1")); }
+inline StatusPanels *statusBar(QWidget *w) { return w->findChild<StatusPanels *>(QStringLiteral("StatusBar1")); }
+inline QTimer *timer(QObject *w, const char *name) { return w->findChild<QTimer *>(QLatin1String(name)); }
+inline QString panel(QWidget *w, int index) { return statusBar(w)->panelText(index); }
 
 } // namespace trasovka::test

@@ -1,5 +1,7 @@
 #include "support/TestDatabase.h"
 
+#include "app/DatabaseSession.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -55,10 +57,17 @@ TestDatabase::~TestDatabase()
     }
 }
 
+std::unique_ptr<DbConnection> TestDatabase::connect() const
+{
+    auto c = std::make_unique<DbConnection>(m_params);
+    DatabaseSession::prepare(*c);
+    return c;
+}
+
 void TestDatabase::run(const QString &script)
 {
     DbConnection c(m_params);
-    c.execute(QStringLiteral("set names cp1250"));
+    DatabaseSession::prepare(c);
     QString delimiter = QStringLiteral(";");
     QString statement;
     const QStringList lines = script.split(QLatin1Char('\n'));

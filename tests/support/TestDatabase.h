@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace trasovka::test {
 
 class TestDatabase {
@@ -19,9 +21,14 @@ public:
     const DbParams &params() const { return m_params; }
     const QString &name() const { return m_params.database; }
 
+    // A connection to this database with its session set up as the program
+    // sets up its own (character set, sql_mode, GROUP_CONCAT limit).
+    std::unique_ptr<DbConnection> connect() const;
+
     // Runs a script of statements separated by ";" at line ends, as an
     // administrator connection in this database (for fixtures; UTF-8 source text,
-    // stored through the cp1250 connection like the enterprise system does).
+    // stored through the cp1250 connection like the enterprise system does,
+    // and read in the program's session settings whatever the server's are).
     void run(const QString &script);
     // Loads a file of the repository (relative to its root), e.g. "db/schema.sql".
     void load(const QString &repoRelativePath);

@@ -1,16 +1,21 @@
-// Geocoding runs against the test database and the loopback service stub.
+// Geocoding runs and the store place against the test database and the
+// loopback service stub.
 
+#include "app/Cp1250.h"
 #include "app/Database.h"
 #include "support/TestDatabase.h"
 #include "web/Geocoding.h"
+#include "web/StoreLocation.h"
 #include "web/stub/ServiceStub.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace trasovka;
 using namespace std::chrono_literals;
@@ -21,6 +26,14 @@ struct Row {
     QString dispozice;
     std::optional<QString> psc;
     QString posta;
+    std::optional<QString> gps = std::nullopt; // located before the run
+};
+
+// How the connection's session is set up when the run writes its statements.
+enum class Session {
+    Program,           // as the program's connection: DatabaseSession::prepare
+    Server,            // whatever the server gives a new connection
+    NoBackslashEscape, // the server's modes with backslashes taken literally
 };
 
 QByteArray readAll(const QString &fileName)
@@ -29,10 +42,15 @@ QByteArray readAll(const QString &fileName)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+const QString kLat60200 = QStringLiteral("49.1950602");
+const QString kLng60200 = QStringLiteral("16.6068371");
+const QString kGps60200 = kLat60200 + QLatin1Char(',') + kLng60200;
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(trasovka::ServiceStub::Failure)
+Q_DECLARE_METATYPE(Session)
 
 class TestGeocoding : public QObject {
     Q_OBJECT
@@ -48,108 +66,37 @@ private slots:
     {
         m_tmp = std::make_unique<QTemporaryDir>();
         m_db = std::make_unique<test::TestDatabase>();
-        m_conn = std::make_unique<DbConnection>(m_db->params());
-        m_conn->execute(QStringLiteral("create table psc_gps (psc varchar(10), gps varchar(40))"));
-        m_conn->execute(QStringLiteral(
-            "create temporary table _map_obj (identrad varchar(20), dispozice varchar(20), odb_psc varchar(10), "
-            "odb_posta varchar(60), gps varchar(40))"));
         m_stub = std::make_unique<ServiceStub>();
         QVERIFY(m_stub->start() > 0);
         m_stub->setPlace(QStringLiteral("50002"), QStringLiteral("50.2092113"), QStringLiteral("15.8327512"));
         m_stub->setPlace(QStringLiteral("53002"), QStringLiteral("50.0343092"), QStringLiteral("15.7811994"));
-        m_stub->setPlace(QStringLiteral("60200"), QStringLiteral("49.1950602"), QStringLiteral("16.6068371"));
-        m_log.clear();
-        m_geo = std::make_unique<Geocoding>(*m_conn, m_log, m_stub->settings());
-        m_geo->setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        m_geo->setLogFile(logFile());
-        m_query = std::make_unique<DbQuery>(*m_conn);
+        m_stub->setPlace(QStringLiteral("60200"), kLat60200, kLng60200);
+        useConnection(m_db->connect());
     }
 
     void cleanup()
     {
         m_geo.reset();
-        m_query.reset();
         m_stub.reset();
         m_conn.reset();
         m_db.reset();
         m_tmp.reset();
-    }
-
-    void requestTexts_data()
-    {
-        QTest::addColumn<QString>("psc");
-        QTest::addColumn<QString>("posta");
-        QTest::addColumn<QString>("address");
-        QTest::newRow("number in name") << "60200" << "Brno 2" << "60200,Brno+2";
-        QTest::newRow("diacritics folded") << "56201" << "Ústí nad Orlicí" << "56201,Usti+nad+Orlici";
-        QTest::newRow("plain") << "50002" << "Hradec Králové" << "50002,Hradec+Kralove";
-        QTest::newRow("blank kept in code") << "674 01" << "Třebíč" << "674%2001,Trebic";
-        QTest::newRow("query characters") << "34401" << "A&B #1 +x" << "34401,A%26B+%231+%2Bx";
-        QTest::newRow("empty name") << "12345" << "" << "12345,";
-    }
-    void requestTexts()
-    {
-        QFETCH(QString, psc);
-        QFETCH(QString, posta);
-        QFETCH(QString, address);
-        QCOMPARE(Geocoding::addressText(psc, posta), address);
-
-        ServiceSettings s;
-        s.apiKey = QStringLiteral("AIza-Key_0");
-        QCOMPARE(Geocoding::requestUrl(s, psc, posta),
-                 QStringLiteral("https://maps.googleapis.com/maps/api/geocode/xml?key=AIza-Key_0&address=")
-                     + address + QStringLiteral("&sensor=false"));
-    }
-
-    void cutCoordinates_data()
-    {
-        QTest::addColumn<QString>("reply");
-        QTest::addColumn<QString>("lat");
-        QTest::addColumn<QString>("lng");
-        const QString ok = QStringLiteral("<status>OK</status>");
-        QTest::newRow("service reply")
-            << QString::fromUtf8(ServiceStub::geocodeXml(QStringLiteral("OK"), QStringLiteral("x"),
-                                                         QStringLiteral("49.7549437"), QStringLiteral("16.4720346")))
-            << "49.7549437" << "16.4720346";
-        QTest::newRow("first elements count") << ok + "<lat>1.5</lat><lng>2.5</lng><lat>9</lat><lng>9</lng>"
-                                              << "1.5" << "2.5";
-        QTest::newRow("no lat") << ok + "<lng>2.5</lng>" << "" << "2.5";
-        QTest::newRow("19 characters fit") << ok + "<lat>1234567890123456789</lat><lng>1</lng>"
-                                           << "1234567890123456789" << "1";
-        QTest::newRow("20 characters do not") << ok + "<lat>12345678901234567890</lat><lng>1</lng>" << "" << "1";
-        QTest::newRow("end tag missing") << ok + "<lat>49.1<lng>16.2</lng>" << "" << "16.2";
-        QTest::newRow("text ends early") << ok + "<lat>49.1</lat><lng>16" << "49.1" << "";
-    }
-    void cutCoordinates()
-    {
-        QFETCH(QString, reply);
-        QFETCH(QString, lat);
-        QFETCH(QString, lng);
-        const Geocoding::Coordinates c = Geocoding::cutCoordinates(reply);
-        QCOMPARE(c.lat, lat);
-        QCOMPARE(c.lng, lng);
+        m_events.clear();
     }
 
     void secondOfThreeFails()
     {
-        fill({{"D1", "50002", "Hradec Králové"},
-              {"D1b", "50002", "Hradec Králové"},
-              {"D2", "53002", "Pardubice"},
-              {"D3", "60200", "Brno 2"}});
+        const PlacesToLocate places = fill({{"D1", "50002", "Hradec Králové"},
+                                            {"D1b", "50002", "Hradec Králové"},
+                                            {"D2", "53002", "Pardubice"},
+                                            {"D3", "60200", "Brno 2"}});
         m_stub->setFailure(QStringLiteral("53002"), ServiceStub::Failure::ZeroResults);
-        QSignalSpy progress(m_geo.get(), &Geocoding::progressChanged);
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        QSignalSpy stopped(m_geo.get(), &Geocoding::stopped);
 
-        startRun();
+        m_geo->start(places);
         QVERIFY(m_geo->isRunning());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        waitForEnd();
         QVERIFY(!m_geo->isRunning());
-        QCOMPARE(stopped.size(), 0);
-        QCOMPARE(progress.size(), 2);
-        QCOMPARE(progress.at(0).at(0).toInt(), 2);
-        QCOMPARE(progress.at(1).at(0).toInt(), 3);
-        QCOMPARE(m_query->recNo(), 1);
+        QCOMPARE(m_events, (QStringList{"started 3", "place 1", "place 2", "place 3", "finished", "ended"}));
 
         const auto requests = m_stub->requests();
         QCOMPARE(requests.size(), 3);
@@ -157,15 +104,15 @@ private slots:
         QVERIFY(requests.at(1).steady - requests.at(0).steady >= 500ms);
         QVERIFY(requests.at(2).steady - requests.at(1).steady >= 500ms);
 
-        QCOMPARE(m_log, QStringList{QStringLiteral("Doklad D2, chyba PSČ: 53002")});
+        QCOMPARE(m_geo->failures(), QStringList{QStringLiteral("Doklad D2, chyba PSČ: 53002")});
         QCOMPARE(readAll(logFile()), QStringLiteral("Doklad D2, chyba PSČ: 53002\n").toUtf8());
 
         QCOMPARE(gpsByDocument(),
                  (QMap<QString, QString>{{"D1", "50.2092113,15.8327512"},
                                          {"D1b", "50.2092113,15.8327512"},
                                          {"D2", "NULL"},
-                                         {"D3", "49.1950602,16.6068371"}}));
-        QCOMPARE(cacheRows(), (QStringList{"50002=50.2092113,15.8327512", "60200=49.1950602,16.6068371"}));
+                                         {"D3", kGps60200}}));
+        QCOMPARE(cacheRows(), (QStringList{"50002=50.2092113,15.8327512", "60200=" + kGps60200}));
     }
 
     void unusablePostalCodeIsLoggedWithoutRequest_data()
@@ -180,15 +127,15 @@ private slots:
     void unusablePostalCodeIsLoggedWithoutRequest()
     {
         QFETCH(std::optional<QString>, psc);
-        fill({{"D0", psc, "Nikde"}, {"D9", "60200", "Brno 2"}});
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        m_geo->start(fill({{"D0", psc, "Nikde"}, {"D9", "60200", "Brno 2"}}));
+        waitForEnd();
+        QCOMPARE(m_events.mid(m_events.size() - 2), (QStringList{"finished", "ended"}));
         const auto requests = m_stub->requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).query.value(QStringLiteral("address")), QStringLiteral("60200,Brno 2"));
-        QCOMPARE(m_log, QStringList{QStringLiteral("Doklad D0, chyba PSČ: ") + psc.value_or(QString())});
-        QCOMPARE(gpsByDocument().value("D9"), QStringLiteral("49.1950602,16.6068371"));
+        QCOMPARE(m_geo->failures(), QStringList{QStringLiteral("Doklad D0, chyba PSČ: ") + psc.value_or(QString())});
+        QCOMPARE(gpsByDocument().value("D9"), kGps60200);
+        QCOMPARE(gpsByDocument().value("D0"), QStringLiteral("NULL"));
     }
 
     void replyWithoutPlaceLeavesGpsNull_data()
@@ -196,39 +143,37 @@ private slots:
         QTest::addColumn<ServiceStub::Failure>("failure");
         QTest::addColumn<QString>("lat");
         QTest::addColumn<QString>("lng");
-        const QString lat = QStringLiteral("49.1950602"), lng = QStringLiteral("16.6068371");
-        QTest::newRow("zero results") << ServiceStub::Failure::ZeroResults << lat << lng;
-        QTest::newRow("over query limit") << ServiceStub::Failure::OverQueryLimit << lat << lng;
-        QTest::newRow("request denied") << ServiceStub::Failure::RequestDenied << lat << lng;
-        QTest::newRow("HTML error page") << ServiceStub::Failure::HtmlErrorPage << lat << lng;
-        QTest::newRow("latitude too long") << ServiceStub::Failure::None << "49.12345678901234567890123456" << lng;
+        QTest::newRow("zero results") << ServiceStub::Failure::ZeroResults << kLat60200 << kLng60200;
+        QTest::newRow("over query limit") << ServiceStub::Failure::OverQueryLimit << kLat60200 << kLng60200;
+        QTest::newRow("request denied") << ServiceStub::Failure::RequestDenied << kLat60200 << kLng60200;
+        QTest::newRow("HTML error page") << ServiceStub::Failure::HtmlErrorPage << kLat60200 << kLng60200;
+        QTest::newRow("latitude too long") << ServiceStub::Failure::None << "49.12345678901234567890123456" << kLng60200;
         // "49.19," is no place; it must not reach the page or the cache.
-        QTest::newRow("longitude too long") << ServiceStub::Failure::None << lat << "16.12345678901234567890123456";
+        QTest::newRow("longitude too long") << ServiceStub::Failure::None << kLat60200 << "16.12345678901234567890123456";
     }
     void replyWithoutPlaceLeavesGpsNull()
     {
         QFETCH(ServiceStub::Failure, failure);
         QFETCH(QString, lat);
         QFETCH(QString, lng);
-        fill({{"D5", "60200", "Brno 2"}});
+        const PlacesToLocate places = fill({{"D5", "60200", "Brno 2"}});
         m_stub->setPlace(QStringLiteral("60200"), lat, lng);
         m_stub->setFailure(QStringLiteral("60200"), failure);
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        m_geo->start(places);
+        waitForEnd();
+        QCOMPARE(m_events, (QStringList{"started 1", "place 1", "finished", "ended"}));
         QCOMPARE(m_stub->requests().size(), 1);
-        QCOMPARE(m_log, QStringList{QStringLiteral("Doklad D5, chyba PSČ: 60200")});
+        QCOMPARE(m_geo->failures(), QStringList{QStringLiteral("Doklad D5, chyba PSČ: 60200")});
         QCOMPARE(gpsByDocument().value("D5"), QStringLiteral("NULL"));
         QVERIFY(cacheRows().isEmpty());
     }
 
     void hostileNameStaysInsideAddress()
     {
-        fill({{"D7", "34401", "Kout & Syn #1 ?x=y"}});
+        const PlacesToLocate places = fill({{"D7", "34401", "Kout & Syn #1 ?x=y"}});
         m_stub->setPlace(QStringLiteral("34401"), QStringLiteral("49.4"), QStringLiteral("12.9"));
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        m_geo->start(places);
+        waitForEnd();
         const auto requests = m_stub->requests();
         QCOMPARE(requests.size(), 1);
         const auto &query = requests.at(0).query;
@@ -238,96 +183,202 @@ private slots:
         QCOMPARE(gpsByDocument().value("D7"), QStringLiteral("49.4,12.9"));
     }
 
-    void valuesWithQuotesAreStoredAsSent()
+    void hostilePostalCodeWritesOnlyItsOwnRows_data()
     {
-        // A postal code as stored may hold anything; it must not break the statements.
-        const QString psc = QStringLiteral("60\"2\\0");
-        fill({{"D8", psc, "Brno"}});
+        QTest::addColumn<QString>("psc");
+        QTest::addColumn<Session>("session");
+        // A postal code as stored may hold anything. Each of these, if it ended
+        // its literal, would turn "where odb_psc = ..." into a condition that
+        // every row meets, or write another postal code into the cache.
+        const QStringList values = {
+            QStringLiteral("\"or\"\"=\""), // "or""="
+            QStringLiteral("'or''='"),
+            QStringLiteral("60\\"),           // a trailing backslash
+            QStringLiteral("\\\"or\"\"=\""), // \"or""="
+            QStringLiteral("60\"2\\0"),
+            QStringLiteral("O'Neil"),
+        };
+        const QList<std::pair<const char *, Session>> sessions = {
+            {"program's session", Session::Program},
+            {"server's session", Session::Server},
+            {"no backslash escapes", Session::NoBackslashEscape},
+        };
+        for (const auto &[name, session] : sessions)
+            for (const QString &value : values)
+                QTest::addRow("%s, %s", name, qPrintable(value)) << value << session;
+    }
+    void hostilePostalCodeWritesOnlyItsOwnRows()
+    {
+        QFETCH(QString, psc);
+        QFETCH(Session, session);
+        if (session != Session::Program) {
+            auto raw = std::make_unique<DbConnection>(m_db->params());
+            // Not strict either, so that a value leaving its literal would show
+            // in the rows it rewrites instead of as an error.
+            if (session == Session::NoBackslashEscape)
+                raw->execute(QStringLiteral("set session sql_mode = 'NO_BACKSLASH_ESCAPES'"));
+            useConnection(std::move(raw));
+        }
+        m_conn->execute(QStringLiteral("insert into psc_gps values ('50002', '50.1,15.1')"));
+        const PlacesToLocate places = fill({{"D1", "50002", "Hradec Králové", QStringLiteral("50.1,15.1")},
+                                            {"D2", "60200", "Brno 2"},
+                                            {"D8", psc, "Brno"},
+                                            {"D8b", psc, "Brno"},
+                                            {"D0", "", "Nikde"}});
+        QCOMPARE(places.size(), 3);
         m_stub->setPlace(psc, QStringLiteral("49.2"), QStringLiteral("16.6"));
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QCOMPARE(gpsByDocument().value("D8"), QStringLiteral("49.2,16.6"));
-        QCOMPARE(cacheRows(), QStringList{psc + QStringLiteral("=49.2,16.6")});
+
+        m_geo->start(places);
+        waitForEnd();
+        QCOMPARE(m_events.mid(m_events.size() - 2), (QStringList{"finished", "ended"}));
+        QCOMPARE(m_stub->requests().size(), 2);
+        QCOMPARE(m_stub->requests().at(1).query.value(QStringLiteral("address")), psc + QStringLiteral(",Brno"));
+        QCOMPARE(gpsByDocument(), (QMap<QString, QString>{{"D1", "50.1,15.1"},
+                                                          {"D2", kGps60200},
+                                                          {"D8", "49.2,16.6"},
+                                                          {"D8b", "49.2,16.6"},
+                                                          {"D0", "NULL"}}));
+        QCOMPARE(cacheRows(), sorted({"50002=50.1,15.1", "60200=" + kGps60200, psc + "=49.2,16.6"}));
+        // The cache row is found by the code as the document set compares it.
+        DbQuery q(*m_conn);
+        q.setSql(QStringLiteral("select gps from psc_gps where psc = \"") + m_conn->escape(psc) + QLatin1Char('"'));
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.text(QStringLiteral("gps")), QStringLiteral("49.2,16.6"));
     }
 
     void fetchFailureEndsRunSilently()
     {
-        fill({{"D1", "50002", "Hradec Králové"}, {"D2", "53002", "Pardubice"}, {"D3", "60200", "Brno 2"}});
+        const PlacesToLocate places =
+            fill({{"D1", "50002", "Hradec Králové"}, {"D2", "53002", "Pardubice"}, {"D3", "60200", "Brno 2"}});
         m_stub->setFailure(QStringLiteral("50002"), ServiceStub::Failure::ZeroResults);
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        QSignalSpy stopped(m_geo.get(), &Geocoding::stopped);
         // The service goes away during the first pause.
-        connect(m_geo.get(), &Geocoding::progressChanged, this, [this] { m_stub->stop(); });
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, 10000);
+        connect(m_geo.get(), &Geocoding::progressChanged, this, [this](int place) {
+            if (place == 2)
+                m_stub->stop();
+        });
+        m_geo->start(places);
+        waitForEnd();
         QVERIFY(!m_geo->isRunning());
-        QCOMPARE(finished.size(), 0);
-        QCOMPARE(m_log.size(), 1); // kept for the next run to replace, but not saved
+        // The run ended at the place it could not ask about.
+        QCOMPARE(m_events, (QStringList{"started 3", "place 1", "place 2", "stopped", "ended"}));
+        QCOMPARE(m_geo->failures().size(), 1); // kept for the next run to replace, but not saved
         QVERIFY(!QFile::exists(logFile()));
         QCOMPARE(gpsByDocument().value("D3"), QStringLiteral("NULL"));
-        QCOMPARE(m_query->recNo(), 2); // the run ended at the row it could not ask about
     }
 
+    void runWithoutFailuresKeepsOldLog_data()
+    {
+        QTest::addColumn<bool>("noPlaces");
+        QTest::newRow("places located") << false;
+        QTest::newRow("nothing to locate") << true;
+    }
     void runWithoutFailuresKeepsOldLog()
     {
+        QFETCH(bool, noPlaces);
         {
             QFile f(logFile());
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("Doklad X, chyba PSČ: 1\r\n");
         }
-        fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QVERIFY(m_log.isEmpty());
+        const PlacesToLocate places =
+            noPlaces ? PlacesToLocate{} : fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
+        m_geo->start(places);
+        waitForEnd();
+        QCOMPARE(m_events.mid(m_events.size() - 2), (QStringList{"finished", "ended"}));
+        QCOMPARE(m_stub->requests().size(), places.size());
+        QVERIFY(m_geo->failures().isEmpty());
         QCOMPARE(readAll(logFile()), QStringLiteral("Doklad X, chyba PSČ: 1\r\n").toUtf8());
     }
 
-    void runEndsWhenInterruptedInPause_data()
+    void newRunForgetsFailuresOfTheLast()
     {
-        QTest::addColumn<bool>("reopen");
-        QTest::newRow("cancelled") << false;
-        QTest::newRow("query reopened without cancel") << true;
+        m_stub->setFailure(QStringLiteral("53002"), ServiceStub::Failure::ZeroResults);
+        m_geo->start(fill({{"D2", "53002", "Pardubice"}}));
+        waitForEnd();
+        QCOMPARE(m_geo->failures().size(), 1);
+        m_events.clear();
+        m_geo->start({{QStringLiteral("60200"), QStringLiteral("Brno 2"), QStringLiteral("D3")}});
+        waitForEnd();
+        QVERIFY(m_geo->failures().isEmpty());
     }
-    void runEndsWhenInterruptedInPause()
+
+    void cancelEndsRun_data()
     {
-        QFETCH(bool, reopen);
-        fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
-        QSignalSpy progress(m_geo.get(), &Geocoding::progressChanged);
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        QSignalSpy stopped(m_geo.get(), &Geocoding::stopped);
-        startRun();
-        QCOMPARE(progress.size(), 1); // the first row is done, the pause has begun
-        if (reopen) {
-            m_query->open();
-        } else {
-            m_geo->cancel();
-            QVERIFY(!m_geo->isRunning());
-        }
-        QTest::qWait(Geocoding::PauseMs + 300);
+        QTest::addColumn<QString>("when"); // the event on which the run is cancelled
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("on start") << "started 2" << QStringList{"started 2", "cancelled", "ended"} << 0;
+        QTest::newRow("at the first place") << "place 1" << QStringList{"started 2", "place 1", "cancelled", "ended"}
+                                            << 0;
+        QTest::newRow("before the second place")
+            << "place 2" << QStringList{"started 2", "place 1", "place 2", "cancelled", "ended"} << 1;
+    }
+    void cancelEndsRun()
+    {
+        QFETCH(QString, when);
+        QFETCH(QStringList, events);
+        QFETCH(int, requests);
+        const PlacesToLocate places = fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
+        connect(m_geo.get(), &Geocoding::started, this, [this, when](int n) {
+            if (when == QStringLiteral("started %1").arg(n))
+                m_geo->cancel();
+        });
+        connect(m_geo.get(), &Geocoding::progressChanged, this, [this, when](int n) {
+            if (when == QStringLiteral("place %1").arg(n))
+                m_geo->cancel();
+        });
+        m_geo->start(places);
         QVERIFY(!m_geo->isRunning());
+        QTest::qWait(Geocoding::PauseMs + 300);
+        QCOMPARE(m_events, events);
+        QCOMPARE(m_stub->requests().size(), requests);
+        QCOMPARE(gpsByDocument().value("D3"), QStringLiteral("NULL"));
+        // Cancelling again, or when idle, ends nothing more.
+        m_geo->cancel();
+        QCOMPARE(m_events, events);
+    }
+
+    void cancelInPauseEndsRun()
+    {
+        m_geo->start(fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}}));
+        QCOMPARE(m_stub->requests().size(), 1); // the first place is done, the pause has begun
+        m_geo->cancel();
+        QVERIFY(!m_geo->isRunning());
+        QTest::qWait(Geocoding::PauseMs + 300);
+        QCOMPARE(m_events, (QStringList{"started 2", "place 1", "place 2", "cancelled", "ended"}));
         QCOMPARE(m_stub->requests().size(), 1);
-        QCOMPARE(finished.size(), 0);
-        QCOMPARE(stopped.size(), 0);
-        QCOMPARE(m_query->recNo(), reopen ? 1 : 2); // the ended run did not touch the query again
+        QVERIFY(!QFile::exists(logFile()));
+    }
+
+    void runKeepsItsOwnPlaces()
+    {
+        // The caller's list may change or go while the run waits in its pause.
+        auto places = std::make_unique<PlacesToLocate>(
+            fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}}));
+        m_geo->start(*places);
+        places->clear();
+        places.reset();
+        waitForEnd();
+        QCOMPARE(m_events.mid(m_events.size() - 2), (QStringList{"finished", "ended"}));
+        QCOMPARE(m_stub->requests().size(), 2);
+        QCOMPARE(gpsByDocument().value("D3"), kGps60200);
     }
 
     void newRunReplacesRunInPause()
     {
-        fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        startRun();
+        const PlacesToLocate places = fill({{"D1", "50002", "Hradec Králové"}, {"D3", "60200", "Brno 2"}});
+        m_geo->start(places);
         QCOMPARE(m_stub->requests().size(), 1);
 
-        // A refresh: the document set is rebuilt and the query reopened.
+        // A refresh: the document set is rebuilt and its places located anew.
         m_conn->execute(QStringLiteral("update _map_obj set gps = null"));
         m_conn->execute(QStringLiteral("delete from psc_gps"));
-        m_query->open();
-        m_geo->start(*m_query);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        m_geo->start(places);
+        QTRY_COMPARE_WITH_TIMEOUT(m_events.count(QStringLiteral("ended")), 2, 10000);
         QTest::qWait(Geocoding::PauseMs + 100);
-        QCOMPARE(finished.size(), 1);
+        QCOMPARE(m_events, (QStringList{"started 2", "place 1", "place 2", "cancelled", "ended", "started 2", "place 1",
+                                        "place 2", "finished", "ended"}));
         const auto requests = m_stub->requests();
         QCOMPARE(requests.size(), 3); // 50002 of the first run, then both of the second
         QCOMPARE(requests.at(1).query.value(QStringLiteral("address")), requests.at(0).query.value(QStringLiteral("address")));
@@ -336,67 +387,227 @@ private slots:
 
     void emptyKeyIsReportedAndRunGoesOn()
     {
-        ServiceSettings s = m_stub->settings(QString());
-        m_geo->setSettings(s);
-        fill({{"D3", "60200", "Brno 2"}});
+        m_geo->setSettings(m_stub->settings(QString()));
+        const PlacesToLocate places = fill({{"D3", "60200", "Brno 2"}});
         QSignalSpy status(m_geo.get(), &Geocoding::statusText);
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        m_geo->start(places);
+        waitForEnd();
+        QCOMPARE(m_events.mid(m_events.size() - 2), (QStringList{"finished", "ended"}));
         QCOMPARE(status.size(), 1);
         QCOMPARE(status.at(0).at(0).toString(),
                  QStringLiteral("Není nastaven klíč API mapových služeb (trasovka.INI, oddíl Services, ApiKey)."));
         QCOMPARE(m_stub->requests().size(), 1);
         QCOMPARE(m_stub->requests().at(0).query.value(QStringLiteral("key")), QString());
+        QCOMPARE(gpsByDocument().value("D3"), kGps60200);
     }
 
+    void databaseErrorEndsRun_data()
+    {
+        QTest::addColumn<bool>("firstPlace"); // the error comes at the first place, inside start()
+        QTest::newRow("in a step after a pause") << false;
+        QTest::newRow("in the first step") << true;
+    }
     void databaseErrorEndsRun()
     {
+        QFETCH(bool, firstPlace);
         m_conn->execute(QStringLiteral("drop table psc_gps"));
-        fill({{"D0", "0", "Nikde"}, {"D3", "60200", "Brno 2"}});
+        PlacesToLocate places = fill({{"D0", "0", "Nikde"}, {"D3", "60200", "Brno 2"}});
+        if (firstPlace)
+            places.removeFirst();
         QSignalSpy failed(m_geo.get(), &Geocoding::failed);
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
 
-        // In a step after a pause the error comes as a signal...
-        startRun();
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
-        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("psc_gps")));
+        m_geo->start(places); // nothing is thrown to the caller
+        if (firstPlace) {
+            QCOMPARE(failed.size(), 1);
+            QVERIFY(!m_geo->isRunning());
+        }
+        waitForEnd();
         QVERIFY(!m_geo->isRunning());
-        QCOMPARE(finished.size(), 0);
-
-        // ...in the first step it is thrown to the caller.
-        m_query->moveTo(2);
-        QVERIFY_THROWS_EXCEPTION(DbError, m_geo->start(*m_query));
-        QVERIFY(!m_geo->isRunning());
+        QCOMPARE(m_events.mid(m_events.size() - 2), (QStringList{"failed", "ended"}));
+        QVERIFY(!m_events.contains(QStringLiteral("finished")));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("psc_gps")),
+                 qPrintable(failed.at(0).at(0).toString()));
+        QVERIFY(!QFile::exists(logFile()));
+        QTest::qWait(Geocoding::PauseMs + 100);
+        QCOMPARE(m_stub->requests().size(), 1); // nothing more after the end
     }
 
-    void unwritableLogIsReported()
+    void unwritableLogEndsRunWithFailure()
     {
         m_geo->setLogFile(m_tmp->filePath(QStringLiteral("no-such-folder/protokol_psc.txt")));
-        fill({{"D0", "0", "Nikde"}});
-        QSignalSpy finished(m_geo.get(), &Geocoding::finished);
-        QVERIFY_THROWS_EXCEPTION(FileError, startRun());
+        QSignalSpy failed(m_geo.get(), &Geocoding::failed);
+        m_geo->start(fill({{"D0", "0", "Nikde"}}));
+        waitForEnd();
         QVERIFY(!m_geo->isRunning());
-        QCOMPARE(finished.size(), 0);
+        QCOMPARE(m_events, (QStringList{"started 1", "place 1", "failed", "ended"}));
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("protokol_psc.txt")),
+                 qPrintable(failed.at(0).at(0).toString()));
+    }
+
+    void unreadableReplyEndsRunWithFailure()
+    {
+        // The reply file is a folder: the reply cannot be written or read.
+        QVERIFY(QDir(m_tmp->path()).mkdir(QStringLiteral("google.txt")));
+        QSignalSpy failed(m_geo.get(), &Geocoding::failed);
+        m_geo->start(fill({{"D3", "60200", "Brno 2"}}));
+        waitForEnd();
+        QCOMPARE(m_events.mid(m_events.size() - 2), (QStringList{"failed", "ended"}));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.at(0).at(0).toString().contains(QStringLiteral("google.txt")),
+                 qPrintable(failed.at(0).at(0).toString()));
+        QCOMPARE(gpsByDocument().value("D3"), QStringLiteral("NULL"));
+    }
+
+    // ---- the store place
+
+    void storePlaceIsAskedOnceAndKept_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("name"); // as the service knows it
+        QTest::addColumn<QString>("address"); // as the service is asked
+        QTest::addColumn<Session>("session");
+        QTest::newRow("Czech name") << "Třebíč,Cesko" << "Třebíč" << "Trebic,Cesko" << Session::Program;
+        QTest::newRow("quotes and backslash") << "Kout \"a\" syn\\,Cesko" << "Kout \"a\" syn\\"
+                                              << "Kout \"a\" syn\\,Cesko" << Session::Program;
+        QTest::newRow("quotes and backslash, no backslash escapes")
+            << "Kout \"a\" syn\\,Cesko" << "Kout \"a\" syn\\" << "Kout \"a\" syn\\,Cesko" << Session::NoBackslashEscape;
+    }
+    void storePlaceIsAskedOnceAndKept()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(Session, session);
+        if (session == Session::NoBackslashEscape)
+            m_conn->execute(QStringLiteral("set session sql_mode = 'STRICT_TRANS_TABLES,NO_BACKSLASH_ESCAPES'"));
+        m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"), name);
+        m_stub->setPlace(QStringLiteral("53002"), QStringLiteral("50.0343092"), QStringLiteral("15.7811994"),
+                         QStringLiteral("Pardubice"));
+
+        StoreLocation store(*m_conn, m_stub->settings());
+        store.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(store.coordinates(place), QStringLiteral("49.2149,15.8817"));
+        QCOMPARE(m_stub->requests().size(), 1);
+        QCOMPARE(m_stub->requests().at(0).query.value(QStringLiteral("address")), address);
+        QCOMPARE(storedPlaces(), QStringList{place + QStringLiteral("=49.2149,15.8817")});
+
+        // Asked again, and by the next start of the program: from the table.
+        QCOMPARE(store.coordinates(place), QStringLiteral("49.2149,15.8817"));
+        StoreLocation next(*m_conn, m_stub->settings());
+        next.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(next.coordinates(place), QStringLiteral("49.2149,15.8817"));
+        QCOMPARE(m_stub->requests().size(), 1);
+
+        // Another place is asked for and kept beside it.
+        QCOMPARE(next.coordinates(QStringLiteral("Pardubice,Cesko")), QStringLiteral("50.0343092,15.7811994"));
+        QCOMPARE(m_stub->requests().size(), 2);
+        QCOMPARE(storedPlaces(), sorted({place + QStringLiteral("=49.2149,15.8817"),
+                                         QStringLiteral("Pardubice,Cesko=50.0343092,15.7811994")}));
+    }
+
+    void storePlaceNotFoundIsNotKept()
+    {
+        StoreLocation store(*m_conn, m_stub->settings());
+        store.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(store.coordinates(QStringLiteral("Nikde,Cesko")), QString());
+        QVERIFY(storedPlaces().isEmpty());
+        // Not kept, so the next call asks again.
+        QCOMPARE(store.coordinates(QStringLiteral("Nikde,Cesko")), QString());
+        QCOMPARE(m_stub->requests().size(), 2);
+        QVERIFY(storedPlaces().isEmpty());
+        // Nothing to ask about without a place.
+        QCOMPARE(store.coordinates(QStringLiteral("  ")), QString());
+        QCOMPARE(m_stub->requests().size(), 2);
+    }
+
+    void storePlaceWithoutServiceIsEmpty()
+    {
+        m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"),
+                         QStringLiteral("Třebíč"));
+        const ServiceSettings settings = m_stub->settings();
+        m_stub->stop();
+        StoreLocation store(*m_conn, settings);
+        store.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(store.coordinates(QStringLiteral("Třebíč,Cesko")), QString());
+        QVERIFY(storedPlaces().isEmpty());
+        QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("google.txt"))));
+
+        // Once the service answers again the place is found and kept.
+        ServiceStub again;
+        QVERIFY(again.start() > 0);
+        again.setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"),
+                       QStringLiteral("Třebíč"));
+        store.setSettings(again.settings());
+        QCOMPARE(store.coordinates(QStringLiteral("Třebíč,Cesko")), QStringLiteral("49.2149,15.8817"));
+        QCOMPARE(storedPlaces(), QStringList{QStringLiteral("Třebíč,Cesko=49.2149,15.8817")});
     }
 
 private:
     QString logFile() const { return m_tmp->filePath(QStringLiteral("protokol_psc.txt")); }
 
-    void fill(const QList<Row> &rows)
+    static QStringList sorted(QStringList list)
     {
-        int id = 0;
-        for (const Row &r : rows) {
-            const QString psc = r.psc ? QStringLiteral("\"%1\"").arg(m_conn->escape(*r.psc)) : QStringLiteral("null");
-            m_conn->execute(QStringLiteral("insert into _map_obj values (\"%1\", \"%2\", %3, \"%4\", null)")
-                                .arg(++id)
-                                .arg(m_conn->escape(r.dispozice), psc, m_conn->escape(r.posta)));
-        }
-        m_query->setSql(QStringLiteral("select * from _map_obj where isnull(gps) group by odb_psc"));
-        m_query->open();
+        list.sort();
+        return list;
     }
 
-    void startRun() { m_geo->start(*m_query); }
+    // The run's connection, with the tables it writes to, and a run on it.
+    void useConnection(std::unique_ptr<DbConnection> connection)
+    {
+        m_geo.reset();
+        m_conn = std::move(connection);
+        m_conn->execute(QStringLiteral("create table if not exists psc_gps (psc varchar(10), gps varchar(40))"));
+        m_conn->execute(QStringLiteral(
+            "create temporary table _map_obj (identrad varchar(20), dispozice varchar(20), odb_psc varchar(10), "
+            "odb_posta varchar(60), gps varchar(40))"));
+        m_geo = std::make_unique<Geocoding>(*m_conn, m_stub->settings());
+        m_geo->setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        m_geo->setLogFile(logFile());
+        // Every signal of the run in the order it came.
+        connect(m_geo.get(), &Geocoding::started, this, [this](int n) { m_events << QStringLiteral("started %1").arg(n); });
+        connect(m_geo.get(), &Geocoding::progressChanged, this,
+                [this](int n) { m_events << QStringLiteral("place %1").arg(n); });
+        connect(m_geo.get(), &Geocoding::finished, this, [this] { m_events << QStringLiteral("finished"); });
+        connect(m_geo.get(), &Geocoding::stopped, this, [this] { m_events << QStringLiteral("stopped"); });
+        connect(m_geo.get(), &Geocoding::failed, this, [this] { m_events << QStringLiteral("failed"); });
+        connect(m_geo.get(), &Geocoding::cancelled, this, [this] { m_events << QStringLiteral("cancelled"); });
+        connect(m_geo.get(), &Geocoding::ended, this, [this] { m_events << QStringLiteral("ended"); });
+    }
+
+    void waitForEnd()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(m_events.contains(QStringLiteral("ended")), 10000);
+    }
+
+    // A value as a hexadecimal literal, so that the rows are what the test
+    // says whatever the session's modes and whatever escape() does.
+    static QString literal(const std::optional<QString> &value)
+    {
+        if (!value)
+            return QStringLiteral("null");
+        return QStringLiteral("X'") + QString::fromLatin1(cp1250::fromUnicode(*value).toHex()) + QLatin1Char('\'');
+    }
+
+    // Rows of the document set; returns its places to locate as the document
+    // set gives them: one per postal code without coordinates, in row order.
+    PlacesToLocate fill(const QList<Row> &rows)
+    {
+        int id = 0;
+        PlacesToLocate places;
+        QSet<QString> seen; // postal codes, "<NULL>" for none
+        for (const Row &r : rows) {
+            m_conn->execute(QStringLiteral("insert into _map_obj values (%1, %2, %3, %4, %5)")
+                                .arg(literal(QString::number(++id)), literal(r.dispozice), literal(r.psc),
+                                     literal(r.posta), literal(r.gps)));
+            const QString key = r.psc ? QLatin1Char('=') + *r.psc : QStringLiteral("<NULL>");
+            if (!r.gps && !seen.contains(key)) {
+                seen.insert(key);
+                places.append({r.psc.value_or(QString()), r.posta, r.dispozice});
+            }
+        }
+        return places;
+    }
 
     QMap<QString, QString> gpsByDocument()
     {
@@ -413,21 +624,31 @@ private:
     QStringList cacheRows()
     {
         DbQuery q(*m_conn);
-        q.setSql(QStringLiteral("select psc, gps from psc_gps order by psc"));
+        q.setSql(QStringLiteral("select psc, gps from psc_gps"));
         q.open();
         QStringList out;
         for (; !q.eof(); q.next())
             out.append(q.text(QStringLiteral("psc")) + QLatin1Char('=') + q.text(QStringLiteral("gps")));
-        return out;
+        return sorted(out);
+    }
+
+    QStringList storedPlaces()
+    {
+        DbQuery q(*m_conn);
+        q.setSql(QStringLiteral("select misto, gps from mapa_sklad_gps"));
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out.append(q.text(QStringLiteral("misto")) + QLatin1Char('=') + q.text(QStringLiteral("gps")));
+        return sorted(out);
     }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<test::TestDatabase> m_db;
     std::unique_ptr<DbConnection> m_conn;
     std::unique_ptr<ServiceStub> m_stub;
-    QStringList m_log;
     std::unique_ptr<Geocoding> m_geo;
-    std::unique_ptr<DbQuery> m_query;
+    QStringList m_events;
 };
 
 QTEST_GUILESS_MAIN(TestGeocoding)

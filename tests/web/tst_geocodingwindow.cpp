@@ -1,20 +1,24 @@
 // A geocoding run as the main window drives it after a refresh: the progress bar
 // while the run goes on, the map page only after the last row, the reply and log
-// files in the program's folder, a run that loses the service, and a refresh in
-// the middle of a run.
+// files in the program's folder, a run that loses the service, a service that
+// does not answer at all, and a refresh in the middle of a run.
 
 #include "app/ui/BrowserEngine.h"
 #include "data/ui/FilterHeader.h"
 #include "support/AppFixture.h"
-#include "support/MessageBoxCatcher.h"
+#include "support/Prompts.h"
 #include "web/Geocoding.h"
+#include "web/stub/LoopbackPort.h"
 #include "web/stub/ServiceStub.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QUrl>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <memory>
@@ -33,22 +37,66 @@ INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dealer, nazevosiva, mnoz
 (107, '12', 5, 1007, 'D07', 'Ječmen Bojos', 2, 'T', 1, '60200', 'Brno 2');
 )";
 
+// The cache rows the stand-in service would give, for postal codes not cached yet.
+const char *kCacheTheRest = R"(
+INSERT INTO psc_gps (psc, gps)
+SELECT c.psc, c.gps FROM (SELECT '50002' AS psc, '50.2092113,15.8327512' AS gps
+  UNION ALL SELECT '53002', '50.0343092,15.7811994' UNION ALL SELECT '60200', '49.1950602,16.6068371') c
+WHERE NOT EXISTS (SELECT 1 FROM psc_gps g WHERE g.psc = c.psc);
+)";
+
+const QString kNoService = QStringLiteral("Služba pro určení polohy neodpovídá");
+
 QByteArray readAll(const QString &fileName)
 {
     QFile f(fileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// The main window with both map services sent to the loopback stand-in, shown
-// with its first (empty) map page loaded.
+QVariant evalJs(QWebEnginePage *page, const QString &script)
+{
+    struct State {
+        QVariant result;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    page->runJavaScript(script, [state](const QVariant &value) {
+        state->result = value;
+        state->done = true;
+    });
+    if (!QTest::qWaitFor([&] { return state->done; }, 20000))
+        qWarning("script did not finish: %s", qPrintable(script.left(80)));
+    return state->result;
+}
+
+// The ids of the markers the page in the browser has made, in page order.
+QStringList markerIds(QWebEnginePage *page)
+{
+    return evalJs(page, QStringLiteral("Array.prototype.map.call(document.querySelectorAll('button.marker'), "
+                                       "function (b) { return b.dataset.ids; }).join(' ')"))
+        .toString()
+        .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The main window with both map services sent to the loopback stand-in (or the
+// geocoding service to a loopback port where nobody listens), shown with its
+// first (empty) map page loaded.
 struct Window {
-    explicit Window(QWebEngineProfile *profile)
+    enum class Service { Answering, Unreachable };
+
+    explicit Window(QWebEngineProfile *profile, Service service = Service::Answering)
     {
         stub.start();
         stub.setPlace(QStringLiteral("50002"), QStringLiteral("50.2092113"), QStringLiteral("15.8327512"));
         stub.setPlace(QStringLiteral("53002"), QStringLiteral("50.0343092"), QStringLiteral("15.7811994"));
         stub.setPlace(QStringLiteral("60200"), QStringLiteral("49.1950602"), QStringLiteral("16.6068371"));
-        const ServiceSettings s = stub.settings();
+        ServiceSettings s = stub.settings();
+        if (service == Service::Unreachable) {
+            deadPort = unusedLoopbackPort();
+            QUrl url(s.geocodingUrl);
+            url.setPort(deadPort);
+            s.geocodingUrl = url.toString();
+        }
         app.writeProgramIni(QStringLiteral("[Services]\nGeocodingUrl=%1\nDistanceMatrixUrl=%2\nApiKey=%3\n")
                                 .arg(s.geocodingUrl, s.distanceMatrixUrl, s.apiKey)
                                 .toUtf8());
@@ -62,15 +110,18 @@ struct Window {
     }
     void refresh(const QString &centres = QStringLiteral("12"))
     {
-        w->header->suiEdit1->setText(centres);
-        w->header->suiButton1->click();
+        header(w.get())->suiEdit1->setText(centres);
+        header(w.get())->suiButton1->click();
     }
-    QProgressBar *bar() const { return w->header->suiProgressBar1; }
-    Geocoding *geo() const { return w->geocoding(); }
+    QProgressBar *bar() const { return w->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1")); }
+    Geocoding *geo() const { return w->findChild<Geocoding *>(QStringLiteral("geocoding")); }
+    QLabel *serviceIndicator() const { return w->findChild<QLabel *>(QStringLiteral("serviceIndicator")); }
+    QByteArray page() const { return readAll(app.path(QStringLiteral("map.html"))); }
 
     ServiceStub stub;
     AppFixture app;
     std::unique_ptr<TRuzaZeduzovFrm> w;
+    int deadPort = 0;
 };
 
 } // namespace
@@ -93,7 +144,7 @@ private slots:
         QVERIFY(m.shown());
         m.stub.setFailure(QStringLiteral("53002"), ServiceStub::Failure::ZeroResults);
         m.stub.clearRequests();
-        MessageBoxCatcher boxes;
+        Prompts prompts;
         QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
         QSignalSpy finished(m.geo(), &Geocoding::finished);
         QList<int> positions;
@@ -111,44 +162,109 @@ private slots:
         QCOMPARE(m.bar()->maximum(), 3);
 
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-        QCOMPARE(positions, (QList<int>{2, 3}));
+        QCOMPARE(positions, (QList<int>{1, 2, 3}));
         QCOMPARE(pagesAtFinish, 0); // the page waits for the run
         QVERIFY(!m.bar()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 5000);
 
         const QString folder = m.app.paths.programFolder;
-        const QByteArray page = readAll(folder + QStringLiteral("map.html"));
+        const QByteArray page = m.page();
         QVERIFY(page.contains("50.2092113"));
         QVERIFY(page.contains("49.1950602"));
         QVERIFY(!page.contains("50.0343092"));
         QCOMPARE(readAll(folder + QStringLiteral("protokol_psc.txt")),
                  QStringLiteral("Doklad 1005, chyba PSČ: 53002\n").toUtf8());
         QVERIFY(readAll(folder + QStringLiteral("google.txt")).contains("<GeocodeResponse>"));
-        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(prompts.texts(), QStringList());
+        QVERIFY(!m.serviceIndicator()->isVisible());
         QVERIFY(closeFully(*m.w));
     }
 
+    // The service goes away in the middle of a run: no box, no log, and the map
+    // shows the places located before the loss.
     void lostServiceEndsRunSilently()
     {
         Window m(m_engine->profile());
         QVERIFY(m.shown());
-        MessageBoxCatcher boxes;
+        Prompts prompts;
         QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
         QSignalSpy stopped(m.geo(), &Geocoding::stopped);
         QSignalSpy finished(m.geo(), &Geocoding::finished);
         // The service goes away during the first pause.
-        connect(m.geo(), &Geocoding::progressChanged, this, [&] { m.stub.stop(); });
+        connect(m.geo(), &Geocoding::progressChanged, this, [&](int place) {
+            if (place == 2)
+                m.stub.stop();
+        });
+        int positionAtStop = -1;
+        connect(m.geo(), &Geocoding::stopped, this, [&] { positionAtStop = m.bar()->value(); });
 
         m.refresh();
         QTRY_COMPARE_WITH_TIMEOUT(stopped.size(), 1, 10000);
-        // Longer than the map page timer: no page comes after a run that stopped.
-        QTest::qWait(1000);
+        QCOMPARE(positionAtStop, 2); // the run ended at the second place
+        QVERIFY(!m.geo()->isRunning());
+        QVERIFY(m.serviceIndicator()->isVisible());
+        QCOMPARE(m.serviceIndicator()->text(), kNoService);
+        QVERIFY(!m.bar()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 5000);
+        // Longer than the pause: the run asks nothing more and ends only once.
+        QTest::qWait(Geocoding::PauseMs + 300);
         QCOMPARE(finished.size(), 0);
-        QCOMPARE(written.size(), 0);
-        QVERIFY(m.bar()->isVisible());
-        QCOMPARE(m.bar()->value(), 2);
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(written.size(), 1);
+        const QByteArray page = m.page();
+        QVERIFY(page.contains("50.2092113"));
+        QVERIFY(!page.contains("50.0343092"));
+        QVERIFY(!page.contains("49.1950602"));
         QVERIFY(!QFile::exists(m.app.paths.programFolder + QStringLiteral("protokol_psc.txt")));
-        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(prompts.texts(), QStringList());
+        QVERIFY(closeFully(*m.w));
+    }
+
+    // Nothing listens where the service should be, from the first request on:
+    // the status bar says so, and the map shows the places known from the cache.
+    void unreachableServiceStillShowsLocatedPlaces()
+    {
+        Window m(m_engine->profile(), Window::Service::Unreachable);
+        QVERIFY(m.deadPort > 0);
+        m.app.db.run("INSERT INTO psc_gps (psc, gps) VALUES ('50002', '50.2092113,15.8327512')");
+        QVERIFY(m.shown());
+        QVERIFY(!m.serviceIndicator()->isVisible());
+        QWebEnginePage *page = browser(m.w.get())->mainPage();
+        QVERIFY(page);
+        Prompts prompts;
+        QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        QSignalSpy stopped(m.geo(), &Geocoding::stopped);
+        QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+
+        m.refresh();
+        QVERIFY(stopped.size() == 1 || stopped.wait(15000));
+        QVERIFY(m.serviceIndicator()->isVisible());
+        QCOMPARE(m.serviceIndicator()->text(), kNoService);
+        QVERIFY(!m.bar()->isVisible());
+
+        QVERIFY(written.size() == 1 || written.wait(5000));
+        const QByteArray file = m.page();
+        QVERIFY(file.contains("50.2092113"));
+        QVERIFY(!file.contains("50.0343092"));
+        QVERIFY(!file.contains("49.1950602"));
+        // The page is shown with the located place's marker.
+        QVERIFY(loaded.size() > 0 || loaded.wait(20000));
+        QCOMPARE(browser(m.w.get())->currentUrl(), QUrl::fromLocalFile(m.app.path(QStringLiteral("map.html"))));
+        QStringList ids;
+        QVERIFY(QTest::qWaitFor([&] { return !(ids = markerIds(page)).isEmpty(); }, 10000));
+        QCOMPARE(ids, QStringList{QStringLiteral("101|103")});
+        QCOMPARE(m.w->findChild<QLabel *>(QStringLiteral("unlocatedIndicator"))->text(),
+                 QStringLiteral("Nenalezená místa: 2"));
+        QVERIFY(m.stub.requests().isEmpty()); // nothing reached a service that answers
+        QCOMPARE(prompts.texts(), QStringList());
+
+        // A refresh that needs no service tells nothing about it: the notice goes.
+        m.app.db.run(kCacheTheRest);
+        written.clear();
+        m.refresh();
+        QVERIFY(!m.serviceIndicator()->isVisible());
+        QVERIFY(written.wait(5000));
+        QVERIFY(m.page().contains("49.1950602"));
         QVERIFY(closeFully(*m.w));
     }
 
@@ -178,6 +294,56 @@ private slots:
             addresses.append(r.query.value(QStringLiteral("address")));
         QCOMPARE(addresses.size(), 3);
         QCOMPARE(QSet<QString>(addresses.begin(), addresses.end()).size(), 3);
+        QVERIFY(closeFully(*m.w));
+    }
+
+    void refreshWithNothingToLocateHidesProgress_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("centres");
+        QTest::addColumn<int>("markers");
+        QTest::newRow("every postal code cached meanwhile") << QString::fromUtf8(kCacheTheRest) << "12" << 3;
+        QTest::newRow("centres without documents") << QString() << "99" << 0;
+    }
+
+    // A refresh during a run whose new set needs no run: the old run's bar goes.
+    void refreshWithNothingToLocateHidesProgress()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, centres);
+        QFETCH(int, markers);
+
+        Window m(m_engine->profile());
+        QVERIFY(m.shown());
+        m.stub.clearRequests();
+        // Replies take a while, as the real service's do.
+        m.stub.setReplyDelay(100);
+        Prompts prompts;
+        QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        QSignalSpy finished(m.geo(), &Geocoding::finished);
+        QSignalSpy cancelled(m.geo(), &Geocoding::cancelled);
+
+        m.refresh();
+        QCOMPARE(m.stub.requests().size(), 1);
+        QVERIFY(m.geo()->isRunning());
+        QVERIFY(m.bar()->isVisible());
+
+        if (!change.isEmpty())
+            m.app.db.run(change);
+        m.refresh(centres);
+        QCOMPARE(cancelled.size(), 1);
+        QVERIFY(!m.geo()->isRunning());
+        QVERIFY(!m.bar()->isVisible());
+
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 5000);
+        QCOMPARE(m.page().count("codeAddress2(\""), markers);
+        // Past the pause the old run would have gone on in: nothing brings the bar back.
+        QTest::qWait(Geocoding::PauseMs + 300);
+        QVERIFY(!m.bar()->isVisible());
+        QCOMPARE(m.stub.requests().size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(prompts.texts(), QStringList());
         QVERIFY(closeFully(*m.w));
     }
 

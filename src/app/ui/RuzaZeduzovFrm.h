@@ -1,17 +1,17 @@
 #pragma once
-// The main window: the filter header, the map in the embedded browser and the
-// status bar. It owns the one database connection with its three queries, the
-// overview lists and the state of the browser, and it closes in an order that
-// lets the browser go before the panel it lives in.
+// The main window, where the subsystems meet: the filter header, the map in
+// the embedded browser and the status bar. It owns the one database
+// connection and the browser, creates the subsystems' controllers and wires
+// them together, and closes in an order that lets the browser go before the
+// panel it lives in. The work itself is the controllers'.
 
 #include "app/Database.h"
-#include "app/ServiceSettings.h"
 #include "browser/ui/ChromiumBrowser.h"
 
-#include <QByteArray>
 #include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -22,11 +22,16 @@ class QWebEngineProfile;
 
 namespace trasovka {
 
+class BrowserStatus;
+class DocumentCommands;
 class FilterHeader;
 class FormStorage;
 class Geocoding;
+class MapPageController;
 class StatusPanels;
+class StoreLocation;
 class TFhledat;
+class VarietyList;
 
 // Where the window finds its files. The defaults are the program's own places;
 // tests point them elsewhere.
@@ -48,62 +53,18 @@ public:
                     QWidget *parent = nullptr);
     ~TRuzaZeduzovFrm() override;
 
-    // The variety search dialog is created after this window; it is handed in then.
-    void setVarietyDialog(TFhledat *dialog) { Fhledat = dialog; }
+    // The variety search dialog is created after this window and shows the
+    // list the filter command builds.
+    VarietyList &varietyList();
+    void setVarietyDialog(TFhledat *dialog);
 
-    // --- controls ---------------------------------------------------------
-    QWidget *NavControlPnl;
-    FilterHeader *header;
-    QPointer<BrowserWindowParent> CEFWindowParent1;
-    StatusPanels *StatusBar1;
-    QLabel *unlocatedIndicator;
-    ChromiumBrowser *Chromium1;
-    QTimer *Timer1; // browser creation retry
-    QTimer *Timer2; // map page
-    QTimer *Timer3; // ask the page for its marker report
-    QTimer *Timer4; // hand the report to the marker selection
-    TFhledat *Fhledat = nullptr;
+    // The store place as the route service gets it, set at the first show.
+    const QString &sklad() const { return m_sklad; }
 
-    // --- database ---------------------------------------------------------
-    DbConnection ZConnection1;
-    DbQuery ZQuery1; // geocoding query
-    DbQuery ZQuery2; // map query
-    DbQuery ZQuery3; // variety list
-
-    // --- browser state ----------------------------------------------------
-    bool FCanClose = false;
-    bool FClosing = false;
-    QString FShutdownReason;
-    bool FHasShutdownReason = false;
-    QStringList FResponse, FRequest, FNavigation;
-
-    // --- overview ---------------------------------------------------------
-    QStringList prehl, prehlos, prehldd, prehlgps, prehlmisto;
-    long double soucet = 0, soucetvj = 0, soucetl = 0, soucetkg = 0;
-    QString sklad;
-
-    // --- program-wide state -----------------------------------------------
-    QByteArray pageTemplate;       // Windows-1250 bytes
-    QStringList pscErrorLog;
-    QString pendingSelection;
-    bool pageLoaded = false;
-    QString varietyCondition;
-    ServiceSettings services;
-    QStringList ukazCalls;         // every selection handed over, in order
-
-    // --- commands ---------------------------------------------------------
     void ShowStatusText(const QString &text);
-    void suiButton1Click();
-    void suiCheckBox1Click();
-    bool UdelejFiltr();
     void vyberdata();
     void zobraz(bool aktual);
     void ukaz(const QString &text);
-    Geocoding *geocoding() const { return m_geocoding.get(); }
-    const StartupPaths &paths() const { return m_paths; }
-
-    // True when creating the window could not open the database.
-    bool databaseFailed() const { return m_databaseFailed; }
 
 public slots:
     // Asks the window to close, as the user's close box does, from the event loop.
@@ -112,6 +73,7 @@ public slots:
     void endSession();
 
 signals:
+    // A marker report handed over for the marker selection.
     void ukazRequested(const QString &text);
     // The window has closed; the program ends with it, whatever else is open.
     void closed();
@@ -125,38 +87,52 @@ protected:
 
 private:
     void buildControls();
+    void connectSubsystems();
     void FormCreate();
     void FormShow();
     void FormCloseQuery(bool &CanClose);
     void FormDestroy();
     bool CreateBrowser();
-    void createMapaVyber();
     void saveStoredValues();
 
     void Timer1Timer();
-    void Timer2Timer();
-    void Timer3Timer();
-    void Timer4Timer();
     void Chromium1AfterCreated(int browserId);
     void Chromium1Close(int browserId, ChromiumBrowser::CloseAction *action);
     void Chromium1BeforeClose(int browserId);
-    void Chromium1RenderCompMsg(int browserId, Qt::MouseButton button, const QPoint &position);
-    void Chromium1ConsoleMessage(int browserId, const QString &message);
-    void Chromium1TitleChange(int browserId, const QString &title);
-    void Chromium1LoadingProgressChange(int browserId, double progress);
-    void Chromium1LoadingStateChange(int browserId, bool isLoading);
-    void Chromium1LoadEnd(int browserId, const QString &frameName, bool frameValid);
-    void Chromium1LoadError(int browserId, int errorCode, const QString &errorText, const QUrl &failedUrl);
-    void Chromium1StatusMessage(int browserId, const QString &value);
-    void Chromium1FocusedNodeChanged(int browserId, const QString &value);
     void showUnlocated(const QString &list, int count);
+    void showServiceState(bool answering);
 
     StartupPaths m_paths;
+
+    // --- controls ---------------------------------------------------------
+    QWidget *NavControlPnl;
+    FilterHeader *header;
+    QPointer<BrowserWindowParent> CEFWindowParent1;
+    StatusPanels *StatusBar1;
+    QLabel *unlocatedIndicator;
+    QLabel *serviceIndicator;
+    ChromiumBrowser *Chromium1;
+    QTimer *Timer1; // browser creation retry
+
+    // --- the subsystems ---------------------------------------------------
+    DbConnection ZConnection1;
+    DocumentCommands *m_documents;
+    Geocoding *m_geocoding;
+    std::unique_ptr<StoreLocation> m_store;
+    MapPageController *m_map;
+    BrowserStatus *m_status;
     std::unique_ptr<FormStorage> m_storage;
-    std::unique_ptr<Geocoding> m_geocoding;
+
+    // --- browser state ----------------------------------------------------
+    bool FCanClose = false;
+    bool FClosing = false;
+    QString FShutdownReason;
+    bool FHasShutdownReason = false;
+    QStringList FResponse, FRequest, FNavigation;
+
+    QString m_sklad;
     bool m_restored = false;
     bool m_shown = false;
-    bool m_databaseFailed = false;
     bool m_endingSession = false;
     bool m_destroyed = false;
 };

@@ -1,12 +1,17 @@
 #include "browser/ui/ChromiumBrowser.h"
 
+#include "app/TextHelpers.h"
+#include "app/ui/MessageBoxes.h"
+#include "browser/ui/PagePrinter.h"
+
 #include <QApplication>
 #include <QChildEvent>
+#include <QFile>
+#include <QInputDialog>
 #include <QMouseEvent>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebChannel>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -23,31 +28,81 @@ namespace {
 constexpr int kErrAborted = -3;
 
 // Reports the value of a form field that receives the focus; a password field
-// reports nothing. It runs beside the page's own scripts because only their
-// console reaches the program.
+// reports nothing. It runs in a world of its own, apart from the page's
+// scripts, and reports over the page's web channel: the page can neither see
+// the channel nor read what goes through it, and the engine's log never sees
+// the values. The channel reaches the main frame only.
 const char kFocusScript[] = R"JS(
 (function () {
+  if (typeof qt === 'undefined' || !qt.webChannelTransport) return;
+  var notices = null;
+  new QWebChannel(qt.webChannelTransport, function (channel) { notices = channel.objects.focusNotices; });
   document.addEventListener('focusin', function (e) {
     var el = e.target;
-    if (!el || !el.tagName) return;
+    if (!notices || !el || !el.tagName) return;
     var tag = el.tagName.toLowerCase();
     if (tag !== 'input' && tag !== 'textarea' && tag !== 'select') return;
     var type = (el.getAttribute('type') || '').toLowerCase();
     if (type === 'password' || type === 'hidden') return;
-    console.info('\u0001trasovka-focus:' + (el.value === undefined ? '' : String(el.value)));
+    notices.focused(el.value === undefined || el.value === null ? '' : String(el.value));
   }, true);
 })();
 )JS";
-const QString kFocusPrefix = QStringLiteral("\u0001trasovka-focus:");
+
+QString focusScriptSource()
+{
+    // The web channel's own client script ships inside the Qt WebChannel library.
+    QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    QString source;
+    if (client.open(QIODevice::ReadOnly))
+        source = QString::fromUtf8(client.readAll());
+    return source + QString::fromUtf8(kFocusScript);
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("ftp")
+           || scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
+}
 
 } // namespace
 
-// One browser: a view whose page reports console messages, and whose own
-// render widget is watched for mouse presses.
+// The object a page's focus script talks to.
+class FocusNotices : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE void focused(const QString &value) { emit focusedValue(value); }
+signals:
+    void focusedValue(const QString &value);
+};
+
+// One browser's page: reports console messages, keeps its dialogs countable,
+// and sends links from the program's own pages to other sites to the desktop.
 class BrowserPage : public QWebEnginePage {
 public:
-    BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
+    BrowserPage(ChromiumBrowser *owner, QWebEngineProfile *profile, QObject *parent)
+        : QWebEnginePage(profile, parent), m_owner(owner)
+    {
+        notices = new FocusNotices(this);
+        auto *channel = new QWebChannel(this);
+        channel->registerObject(QStringLiteral("focusNotices"), notices);
+        setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+
+        QWebEngineScript focus;
+        focus.setName(QStringLiteral("trasovka-focus"));
+        focus.setSourceCode(focusScriptSource());
+        focus.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        focus.setWorldId(QWebEngineScript::ApplicationWorld);
+        focus.setRunsOnSubFrames(false);
+        scripts().insert(focus);
+    }
+
     std::function<void(JavaScriptConsoleMessageLevel, const QString &, const QString &)> onConsole;
+    FocusNotices *notices;
+    int id = 0;
+    int dialogDepth = 0;
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int,
@@ -56,6 +111,61 @@ protected:
         if (onConsole)
             onConsole(level, message, sourceId);
     }
+
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        // One click on a link of the map (the map's attribution, say) must not
+        // take the map away: the other site opens in the desktop's browser.
+        if (type == NavigationTypeLinkClicked && isMainFrame && this->url().isLocalFile() && isWebAddress(url)) {
+            OpenInDesktop(url);
+            emit m_owner->ExternalLinkOpened(id, url);
+            return false;
+        }
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+    void javaScriptAlert(const QUrl &, const QString &msg) override
+    {
+        DialogScope scope(this);
+        MessageBox::information(QWebEngineView::forPage(this), QString::fromLatin1(kCaption), msg);
+    }
+
+    bool javaScriptConfirm(const QUrl &, const QString &msg) override
+    {
+        DialogScope scope(this);
+        return MessageBox::question(QWebEngineView::forPage(this), QString::fromLatin1(kCaption), msg, MessageBox::Ok | MessageBox::Cancel,
+                                    MessageBox::Ok)
+               == MessageBox::Ok;
+    }
+
+    bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue, QString *result) override
+    {
+        DialogScope scope(this);
+        return QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
+    }
+
+private:
+    // Counts the page's open dialogs; when the last one has gone and the stack
+    // has unwound, the component looks again at what waited for it.
+    struct DialogScope {
+        explicit DialogScope(BrowserPage *page) : page(page) { ++page->dialogDepth; }
+        ~DialogScope()
+        {
+            if (!page)
+                return;
+            if (--page->dialogDepth == 0) {
+                QPointer<ChromiumBrowser> owner = page->m_owner;
+                if (owner)
+                    QTimer::singleShot(0, owner.data(), [owner]() {
+                        if (owner)
+                            owner->dialogsLeft();
+                    });
+            }
+        }
+        QPointer<BrowserPage> page;
+    };
+
+    ChromiumBrowser *m_owner;
 };
 
 class BrowserView : public QWebEngineView {
@@ -63,7 +173,7 @@ public:
     BrowserView(ChromiumBrowser *owner, QWebEngineProfile *profile, QWidget *parent)
         : QWebEngineView(parent), m_owner(owner)
     {
-        setPage(new BrowserPage(profile, this));
+        setPage(new BrowserPage(owner, profile, this));
         installEventFilter(this);
     }
     BrowserPage *browserPage() const { return static_cast<BrowserPage *>(page()); }
@@ -120,14 +230,6 @@ ChromiumBrowser::ChromiumBrowser(QWebEngineProfile *profile, QObject *parent)
     : QObject(parent), m_profile(profile)
 {
     setObjectName(QStringLiteral("Chromium1"));
-    QWebEngineScript focus;
-    focus.setName(QStringLiteral("trasovka-focus"));
-    focus.setSourceCode(QString::fromUtf8(kFocusScript));
-    focus.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    focus.setWorldId(QWebEngineScript::MainWorld);
-    focus.setRunsOnSubFrames(true);
-    if (m_profile->scripts()->find(focus.name()).isEmpty())
-        m_profile->scripts()->insert(focus);
 }
 
 ChromiumBrowser::~ChromiumBrowser()
@@ -140,12 +242,15 @@ ChromiumBrowser::~ChromiumBrowser()
         else if (b.view)
             delete b.view.data();
     }
+    for (const QPointer<QWidget> &host : std::as_const(m_releasedHosts))
+        delete host.data();
 }
 
 int ChromiumBrowser::addBrowser(BrowserView *view, QWidget *host)
 {
     const int id = m_nextId++;
     view->id = id;
+    view->browserPage()->id = id;
     m_browsers.insert(id, Browser{view, host, false});
     wireView(id, view);
     return id;
@@ -158,12 +263,9 @@ void ChromiumBrowser::wireView(int id, BrowserView *view)
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
 
     view->browserPage()->onConsole = [this, id](QWebEnginePage::JavaScriptConsoleMessageLevel, const QString &message,
-                                                const QString &) {
-        if (message.startsWith(kFocusPrefix))
-            emit FocusedNodeChanged(id, message.mid(kFocusPrefix.size()));
-        else
-            emit ConsoleMessage(id, message);
-    };
+                                                const QString &sourceId) { emit ConsoleMessage(id, message, sourceId); };
+    connect(view->browserPage()->notices, &FocusNotices::focusedValue, this,
+            [this, id](const QString &value) { emit FocusedNodeChanged(id, value); });
     connect(page, &QWebEnginePage::titleChanged, this, [this, id](const QString &t) { emit TitleChange(id, t); });
     connect(page, &QWebEnginePage::loadProgress, this,
             [this, id](int percent) { emit LoadingProgressChange(id, percent / 100.0); });
@@ -192,12 +294,8 @@ void ChromiumBrowser::wireView(int id, BrowserView *view)
             break;
         }
     });
-    connect(view, &QWebEngineView::printRequested, this, [view]() {
-        QPrinter printer(QPrinter::HighResolution);
-        QPrintPreviewDialog preview(&printer, view->window());
-        connect(&preview, &QPrintPreviewDialog::paintRequested, view, [view](QPrinter *p) { view->print(p); });
-        preview.exec();
-    });
+    auto *printer = new PagePrinter(view);
+    connect(view, &QWebEngineView::printRequested, printer, &PagePrinter::print);
 }
 
 bool ChromiumBrowser::CreateBrowser(QWidget *parent)
@@ -226,6 +324,7 @@ BrowserView *ChromiumBrowser::createPopup()
 {
     auto *window = new QWidget(nullptr, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowIcon(QApplication::windowIcon());
     window->resize(1000, 700);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -255,29 +354,82 @@ void ChromiumBrowser::CloseAllBrowsers()
         closeBrowser(id);
 }
 
+bool ChromiumBrowser::inDialog(int browserId) const
+{
+    auto it = m_browsers.constFind(browserId);
+    return it != m_browsers.cend() && it->view && it->view->browserPage()->dialogDepth > 0;
+}
+
+bool ChromiumBrowser::anyInDialog() const
+{
+    for (auto it = m_browsers.cbegin(); it != m_browsers.cend(); ++it)
+        if (it->view && it->view->browserPage()->dialogDepth > 0)
+            return true;
+    return false;
+}
+
 void ChromiumBrowser::closeBrowser(int id)
 {
     auto it = m_browsers.find(id);
     if (it == m_browsers.end() || it->closing)
         return;
     it->closing = true;
-    QMetaObject::invokeMethod(this, [this, id]() {
-        auto it = m_browsers.find(id);
-        if (it == m_browsers.end())
-            return;
-        CloseAction action = CloseAction::cbaClose;
-        emit Close(id, &action);
-        it = m_browsers.find(id);
-        if (it == m_browsers.end())
-            return;
-        if (action == CloseAction::cbaDelay && it->host) {
-            // Closed once the host window is gone.
-            connect(it->host.data(), &QObject::destroyed, this,
-                    [this, id]() { QMetaObject::invokeMethod(this, [this, id]() { finishClose(id); }, Qt::QueuedConnection); });
-            return;
+    QMetaObject::invokeMethod(this, [this, id]() { askToClose(id); }, Qt::QueuedConnection);
+}
+
+void ChromiumBrowser::askToClose(int id)
+{
+    auto it = m_browsers.find(id);
+    if (it == m_browsers.end())
+        return;
+    if (it->view && it->view->browserPage()->dialogDepth > 0) {
+        // The page is inside an alert (or confirm, prompt): close the dialog and
+        // ask once the page has come out of it (dialogsLeft).
+        MessageBox::rejectBoxesOf(it->view);
+        return;
+    }
+    CloseAction action = CloseAction::cbaClose;
+    emit Close(id, &action);
+    it = m_browsers.find(id);
+    if (it == m_browsers.end())
+        return;
+    if (action == CloseAction::cbaDelay && it->host) {
+        // Closed once the host window is gone.
+        connect(it->host.data(), &QObject::destroyed, this,
+                [this, id]() { QMetaObject::invokeMethod(this, [this, id]() { finishClose(id); }, Qt::QueuedConnection); });
+        return;
+    }
+    finishClose(id);
+}
+
+void ChromiumBrowser::dialogsLeft()
+{
+    for (auto it = m_browsers.cbegin(); it != m_browsers.cend(); ++it) {
+        if (it->closing && it->view && it->view->browserPage()->dialogDepth == 0) {
+            const int id = it.key();
+            QMetaObject::invokeMethod(this, [this, id]() { askToClose(id); }, Qt::QueuedConnection);
         }
-        finishClose(id);
-    }, Qt::QueuedConnection);
+    }
+    deleteReleasedHosts();
+}
+
+void ChromiumBrowser::releaseHost(QWidget *host)
+{
+    if (!host)
+        return;
+    host->hide();
+    m_releasedHosts.append(host);
+    QMetaObject::invokeMethod(this, &ChromiumBrowser::deleteReleasedHosts, Qt::QueuedConnection);
+}
+
+void ChromiumBrowser::deleteReleasedHosts()
+{
+    if (anyInDialog())
+        return; // dialogsLeft() comes back here
+    const QList<QPointer<QWidget>> hosts = std::exchange(m_releasedHosts, {});
+    for (const QPointer<QWidget> &host : hosts)
+        if (host)
+            host->deleteLater();
 }
 
 void ChromiumBrowser::finishClose(int id)
@@ -308,10 +460,17 @@ void ChromiumBrowser::Reload()
         v->reload();
 }
 
-void ChromiumBrowser::ExecuteJavaScript(const QString &code, const QUrl &, int)
+void ChromiumBrowser::ExecuteJavaScript(const QString &code, const QUrl &scriptUrl, int)
 {
-    if (QWebEnginePage *p = mainPage())
-        p->runJavaScript(code, QWebEngineScript::MainWorld);
+    QWebEnginePage *p = mainPage();
+    if (!p)
+        return;
+    // The address becomes the script's source, as console messages report it.
+    // Encoded, it holds no line break that could end the comment early.
+    QString script = code;
+    if (!scriptUrl.isEmpty())
+        script += QStringLiteral("\n//# sourceURL=") + QString::fromLatin1(scriptUrl.toEncoded());
+    p->runJavaScript(script, QWebEngineScript::MainWorld);
 }
 
 QUrl ChromiumBrowser::currentUrl() const
@@ -345,3 +504,5 @@ QWidget *ChromiumBrowser::hostWindowOf(int browserId) const
 }
 
 } // namespace trasovka
+
+#include "ChromiumBrowser.moc"

@@ -6,6 +6,7 @@
 // the browser go completely before it destroys the panel the browser lives in.
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -53,11 +54,20 @@ public:
     int browserCount() const { return int(m_browsers.size()); }
 
     // Asks every browser to close: Close, then BeforeClose for each of them.
+    // A browser whose page has a dialog open (alert, confirm, prompt) closes
+    // that dialog first and is asked once the page has left it.
     void CloseAllBrowsers();
+
+    // Deletes a host panel once no page of this component is inside one of its
+    // dialogs: a page must not lose its view while its dialog call is under way.
+    void releaseHost(QWidget *host);
+    // True while a page of the browser is showing an alert, confirm or prompt.
+    bool inDialog(int browserId) const;
 
     void LoadURL(const QUrl &url);
     void Reload();
-    // Runs a script in the main frame of the main browser.
+    // Runs a script in the main frame of the main browser; its console
+    // messages name scriptUrl as their source (the line is not taken).
     void ExecuteJavaScript(const QString &code, const QUrl &scriptUrl = QUrl(), int startLine = 0);
     QUrl currentUrl() const;
 
@@ -78,13 +88,20 @@ signals:
     void LoadingStateChange(int browserId, bool isLoading);
     void LoadEnd(int browserId, const QString &frameName, bool frameValid);
     void LoadError(int browserId, int errorCode, const QString &errorText, const QUrl &failedUrl);
-    void ConsoleMessage(int browserId, const QString &message);
+    // sourceId: the address of the script that wrote the message (for a
+    // script the program ran, the address it gave); empty for code made by eval.
+    void ConsoleMessage(int browserId, const QString &message, const QString &sourceId);
     void StatusMessage(int browserId, const QString &value);
     void AddressChange(int browserId, const QUrl &url);
     // A mouse button pressed in the page's own widget, before the page sees it.
     void RenderMousePress(int browserId, Qt::MouseButton button, const QPoint &position);
-    // Focus moved to a form field of a page; password values are never passed on.
+    // Focus moved to a form field of a page's main frame; password values are
+    // never passed on. The value travels from the page over a channel of its
+    // own, never through the console (which the engine writes to its log).
     void FocusedNodeChanged(int browserId, const QString &value);
+    // A link of one of the program's own pages led to another site; the
+    // desktop's web browser was asked to open it.
+    void ExternalLinkOpened(int browserId, const QUrl &url);
 
 private:
     struct Browser {
@@ -95,12 +112,18 @@ private:
     int addBrowser(BrowserView *view, QWidget *host);
     void wireView(int id, BrowserView *view);
     void closeBrowser(int id);
+    void askToClose(int id);
     void finishClose(int id);
+    void deleteReleasedHosts();
+    void dialogsLeft();
+    bool anyInDialog() const;
     BrowserView *createPopup();
     friend class BrowserView;
+    friend class BrowserPage;
 
     QWebEngineProfile *m_profile;
     QHash<int, Browser> m_browsers;
+    QList<QPointer<QWidget>> m_releasedHosts;
     int m_mainId = 0;
     int m_nextId = 1;
 };

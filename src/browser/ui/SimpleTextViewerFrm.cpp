@@ -1,5 +1,7 @@
 #include "browser/ui/SimpleTextViewerFrm.h"
 
+#include "app/ui/AppIcon.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -9,6 +11,7 @@ TSimpleTextViewerFrm::TSimpleTextViewerFrm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SimpleTextViewerFrm"));
     setWindowTitle(QStringLiteral("Trasovka"));
+    setWindowIcon(applicationIcon());
     resize(700, 500);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));

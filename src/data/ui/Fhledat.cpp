@@ -1,8 +1,11 @@
 #include "data/ui/Fhledat.h"
 
+#include "app/ui/AppIcon.h"
+
 #include "app/TextHelpers.h"
 #include "app/ui/MessageBoxes.h"
-#include "data/ui/DbQueryModel.h"
+#include "data/VarietyList.h"
+#include "data/ui/VarietyListModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,45 +20,12 @@
 
 namespace trasovka {
 
-namespace {
-
-const QString kDisplayField = QStringLiteral("nodruda");
-
-// The texts of the query's current row, to find the same row again once the
-// list is no longer filtered.
-QStringList currentRowTexts(const DbQuery &query)
-{
-    QStringList texts;
-    if (!query.isOpen() || query.recNo() == 0)
-        return texts;
-    for (const QString &field : query.fieldNames())
-        texts.append(query.text(field));
-    return texts;
-}
-
-void moveToRowWithTexts(DbQuery &query, const QStringList &texts)
-{
-    if (texts.isEmpty())
-        return;
-    const QStringList fields = query.fieldNames();
-    for (int row = 0; row < query.recordCount(); ++row) {
-        bool same = true;
-        for (int f = 0; same && f < fields.size(); ++f)
-            same = query.textAt(row, fields.at(f)) == texts.at(f);
-        if (same) {
-            query.moveTo(row + 1);
-            return;
-        }
-    }
-}
-
-} // namespace
-
-TFhledat::TFhledat(DbQuery &zQuery3, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_list(zQuery3)
+TFhledat::TFhledat(VarietyList &list, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_list(list)
 {
     setObjectName(QStringLiteral("Fhledat"));
     setWindowTitle(QStringLiteral(" Trasovka - vyhledat odrůdu"));
+    setWindowIcon(applicationIcon());
     setModal(true);
     setFixedSize(564, 340);
 
@@ -76,7 +46,7 @@ TFhledat::TFhledat(DbQuery &zQuery3, QWidget *parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setWordWrap(false);
-    m_model = new DbQueryModel(m_list, kDisplayField, this);
+    m_model = new VarietyListModel(m_list, this);
     m_model->attachView(DBGrid1);
 
     Button1 = new QPushButton(QStringLiteral("převzít"), this);
@@ -115,12 +85,12 @@ TFhledat::TFhledat(DbQuery &zQuery3, QWidget *parent)
         control->installEventFilter(this);
 }
 
-bool TFhledat::FDQuery2FilterRecord(const DbQuery &dataSet, int rawRow) const
+bool TFhledat::FDQuery2FilterRecord(const QString &displayText) const
 {
     const QString phrase = Edit1->text();
     if (phrase.isEmpty())
         return true;
-    return ContainsText(UpperText(phrase), UpperText(dataSet.rawText(rawRow, kDisplayField)));
+    return ContainsText(UpperText(phrase), UpperText(displayText));
 }
 
 void TFhledat::showEvent(QShowEvent *event)
@@ -136,8 +106,7 @@ void TFhledat::showEvent(QShowEvent *event)
 void TFhledat::FormShow()
 {
     Edit1->clear();
-    m_list.setFilterRecord([this](const DbQuery &dataSet, int rawRow) { return FDQuery2FilterRecord(dataSet, rawRow); });
-    m_list.setFiltered(true);
+    m_list.setFilter([this](const QString &displayText) { return FDQuery2FilterRecord(displayText); });
     showList();
     Edit1->setFocus();
 }
@@ -154,10 +123,7 @@ void TFhledat::done(int result)
 void TFhledat::FormClose()
 {
     // The caller reads the chosen row of the whole list.
-    const QStringList chosen = currentRowTexts(m_list);
-    m_list.setFiltered(false);
-    m_list.setFilterRecord({});
-    moveToRowWithTexts(m_list, chosen);
+    m_list.setFilter({});
     showList();
     if (result() != QDialog::Accepted)
         vyhl.clear();
@@ -210,7 +176,7 @@ void TFhledat::Timer1Timer()
     Timer1->stop();
     if (!isVisible() || !m_list.isOpen())
         return;
-    RunGuarded([this] { m_list.refresh(); });
+    RunGuarded([this] { m_list.reread(); });
     showList();
 }
 
@@ -224,12 +190,13 @@ void TFhledat::Button1Click()
     // Without a row (no centres, or a phrase that nothing matches) there is
     // nothing to take: the dialog ends as "storno" does, so the caller drops the
     // filter instead of building a condition from nothing.
-    if (!m_list.isOpen() || m_list.recNo() == 0) {
+    const std::optional<Variety> row = m_list.current();
+    if (!row) {
         reject();
         return;
     }
     if (Tag == 1)
-        vyhl = m_list.text(kDisplayField);
+        vyhl = row->nodruda;
     accept();
 }
 

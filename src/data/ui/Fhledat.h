@@ -1,10 +1,8 @@
 #pragma once
-// The variety search dialog: shows the variety list that the main window has
-// opened in its ZQuery3, narrows it to rows containing a typed phrase once the
-// typing pauses, and ends with OK on the chosen row or with Cancel. The list's
-// current row is the grid's; the caller reads the chosen row from the query.
-
-#include "app/Database.h"
+// The variety search dialog: shows the variety list that the filter command
+// has built, narrows it to rows containing a typed phrase once the typing
+// pauses, and ends with OK on the chosen row or with Cancel. The list's current
+// row is the grid's; the caller reads the chosen row from the list.
 
 #include <QDialog>
 
@@ -16,13 +14,14 @@ class QTimer;
 
 namespace trasovka {
 
-class DbQueryModel;
+class VarietyList;
+class VarietyListModel;
 
 class TFhledat : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TFhledat(DbQuery &zQuery3, QWidget *parent = nullptr);
+    explicit TFhledat(VarietyList &list, QWidget *parent = nullptr);
 
     QLabel *Label1;
     QLineEdit *Edit1;
@@ -36,8 +35,8 @@ public:
     // The caller sets 1 before showing the dialog; only then is a row taken.
     int Tag = 0;
 
-    // The phrase test: the list's record filter while the dialog is shown.
-    bool FDQuery2FilterRecord(const DbQuery &dataSet, int rawRow) const;
+    // The phrase test: the list's filter while the dialog is shown.
+    bool FDQuery2FilterRecord(const QString &displayText) const;
 
 public slots:
     void FormShow();
@@ -60,8 +59,8 @@ private:
     // The grid shows the query anew and follows its current row.
     void showList();
 
-    DbQuery &m_list;
-    DbQueryModel *m_model;
+    VarietyList &m_list;
+    VarietyListModel *m_model;
 };
 
 } // namespace trasovka

@@ -71,6 +71,11 @@ public slots:
     // button, including a restored value.
     void suiRadioButton1Click();
 
+    // The progress bar under the emblem, for a geocoding run.
+    void showProgress(int maximum);
+    void setProgress(int value);
+    void hideProgress();
+
 private:
     QGroupBox *makePanel(const char *name, const QString &caption);
 };

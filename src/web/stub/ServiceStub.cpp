@@ -201,6 +201,19 @@ struct ServiceStub::Impl {
         res.set_content(body.toStdString(), contentType);
     }
 
+    // A free-form address (the store place) names a place instead of a code.
+    std::optional<Place> placeNamed(QString text) const
+    {
+        text.replace(QLatin1Char('+'), QLatin1Char(' '));
+        const QString wanted = FoldDiacritics(text).simplified();
+        if (wanted.isEmpty())
+            return std::nullopt;
+        for (const Place &p : places)
+            if (!p.name.isEmpty() && FoldDiacritics(p.name).simplified().compare(wanted, Qt::CaseInsensitive) == 0)
+                return p;
+        return std::nullopt;
+    }
+
     void geocode(const httplib::Request &req, httplib::Response &res)
     {
         const QString address = QString::fromStdString(req.get_param_value("address"));
@@ -215,6 +228,8 @@ struct ServiceStub::Impl {
             std::lock_guard lock(mutex);
             if (places.contains(psc))
                 place = places.value(psc);
+            else
+                place = placeNamed(address.section(QLatin1Char(','), 0, 0));
             failure = failures.value(psc, Failure::None);
             delay = replyDelay + (failure == Failure::Slow ? slowDelay : 0);
         }

@@ -5,7 +5,8 @@
 //
 //   .../geocode/xml?key=K&address=PSC,Post+office&sensor=false
 //       XML GeocodeResponse; the place is looked up by the postal code (the
-//       address up to its first comma, blanks removed).
+//       address up to its first comma, blanks removed), or else by its name
+//       (a store place "Trebic,Cesko": letters compared without diacritics).
 //   .../distancematrix/json?units=metrics&origins=A&destinations=B&key=K
 //       JSON in the service's indented layout ("status" : "OK"); the distance is
 //       taken from setDistance(), else computed when both ends are coordinates

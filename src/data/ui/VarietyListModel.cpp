@@ -1,62 +1,61 @@
-#include "data/ui/DbQueryModel.h"
+#include "data/ui/VarietyListModel.h"
+
+#include "data/VarietyList.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
 
 namespace trasovka {
 
-DbQueryModel::DbQueryModel(DbQuery &query, const QString &field, QObject *parent)
-    : QAbstractTableModel(parent), m_query(query), m_field(field)
+VarietyListModel::VarietyListModel(VarietyList &list, QObject *parent)
+    : QAbstractTableModel(parent), m_list(list), m_rows(list.rowCount())
 {
-    m_rows = m_query.isOpen() ? m_query.recordCount() : 0;
 }
 
-int DbQueryModel::rowCount(const QModelIndex &parent) const
+int VarietyListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;
 }
 
-int DbQueryModel::columnCount(const QModelIndex &parent) const
+int VarietyListModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : 1;
 }
 
-QVariant DbQueryModel::data(const QModelIndex &index, int role) const
+QVariant VarietyListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() != 0)
         return {};
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    if (!m_query.isOpen() || !m_query.hasField(m_field))
-        return {};
-    return m_query.textAt(index.row(), m_field);
+    return m_list.displayText(index.row());
 }
 
-QVariant DbQueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant VarietyListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole)
-        return m_field;
+        return QStringLiteral("nodruda");
     return {};
 }
 
-Qt::ItemFlags DbQueryModel::flags(const QModelIndex &index) const
+Qt::ItemFlags VarietyListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void DbQueryModel::reload()
+void VarietyListModel::reload()
 {
     m_syncing = true;
     beginResetModel();
-    m_rows = m_query.isOpen() ? m_query.recordCount() : 0;
+    m_rows = m_list.rowCount();
     endResetModel();
     m_syncing = false;
-    selectQueryRow();
+    selectListRow();
 }
 
-void DbQueryModel::attachView(QAbstractItemView *view)
+void VarietyListModel::attachView(QAbstractItemView *view)
 {
     m_view = view;
     view->setModel(this);
@@ -64,16 +63,16 @@ void DbQueryModel::attachView(QAbstractItemView *view)
             [this](const QModelIndex &current) {
                 if (m_syncing || !current.isValid())
                     return;
-                m_query.moveTo(current.row() + 1);
+                m_list.setCurrentRow(current.row());
             });
-    selectQueryRow();
+    selectListRow();
 }
 
-void DbQueryModel::selectQueryRow()
+void VarietyListModel::selectListRow()
 {
     if (!m_view || !m_view->selectionModel())
         return;
-    const int row = m_query.isOpen() ? m_query.recNo() - 1 : -1;
+    const int row = m_list.currentRow();
     m_syncing = true;
     if (row >= 0 && row < m_rows)
         m_view->selectionModel()->setCurrentIndex(index(row, 0), QItemSelectionModel::ClearAndSelect

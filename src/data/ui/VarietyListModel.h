@@ -1,9 +1,7 @@
 #pragma once
-// One field of a query's visible rows as a read-only list for an item view,
-// with the query's current row following the view's current row (the way a
-// data grid bound to a data set behaves).
-
-#include "app/Database.h"
+// The variety list's display texts as a read-only list for an item view, with
+// the list's current row following the view's current row (the way a data
+// grid bound to a data set behaves).
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -12,11 +10,13 @@ class QAbstractItemView;
 
 namespace trasovka {
 
-class DbQueryModel : public QAbstractTableModel {
+class VarietyList;
+
+class VarietyListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    DbQueryModel(DbQuery &query, const QString &field, QObject *parent = nullptr);
+    explicit VarietyListModel(VarietyList &list, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -24,19 +24,18 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // The query was opened, closed, refreshed or refiltered: rows are read anew
-    // and the view's current row is set to the query's.
+    // The list was built, closed, reread or refiltered: rows are read anew and
+    // the view's current row is set to the list's.
     void reload();
 
-    // Moving in the view moves the query's current row; reload() moves the view
-    // to the query's current row.
+    // Moving in the view moves the list's current row; reload() moves the view
+    // to the list's current row.
     void attachView(QAbstractItemView *view);
 
 private:
-    void selectQueryRow();
+    void selectListRow();
 
-    DbQuery &m_query;
-    QString m_field;
+    VarietyList &m_list;
     int m_rows = 0;
     QPointer<QAbstractItemView> m_view;
     bool m_syncing = false;

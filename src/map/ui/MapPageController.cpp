@@ -1,0 +1,149 @@
+#include "map/ui/MapPageController.h"
+
+#include "app/Error.h"
+#include "app/TextHelpers.h"
+#include "app/ui/MessageBoxes.h"
+#include "browser/ui/ChromiumBrowser.h"
+#include "map/PageEvents.h"
+#include "web/StoreLocation.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace trasovka {
+
+namespace {
+
+QTimer *makeTimer(QObject *parent, const char *name, int interval)
+{
+    auto *timer = new QTimer(parent);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    // Each timer acts once per start: its handler disables it first.
+    timer->setSingleShot(true);
+    return timer;
+}
+
+} // namespace
+
+MapPageController::MapPageController(DbConnection &connection, ChromiumBrowser *browser, QObject *parent)
+    : QObject(parent), m_connection(connection), m_browser(browser)
+{
+    setObjectName(QStringLiteral("mapPage"));
+    Timer2 = makeTimer(this, "Timer2", 300);
+    Timer3 = makeTimer(this, "Timer3", 1000);
+    Timer4 = makeTimer(this, "Timer4", 300);
+    connect(Timer2, &QTimer::timeout, this, &MapPageController::Timer2Timer);
+    connect(Timer3, &QTimer::timeout, this, &MapPageController::Timer3Timer);
+    connect(Timer4, &QTimer::timeout, this, &MapPageController::Timer4Timer);
+    connect(browser, &ChromiumBrowser::RenderMousePress, this, &MapPageController::Chromium1RenderCompMsg);
+    connect(browser, &ChromiumBrowser::ConsoleMessage, this, &MapPageController::Chromium1ConsoleMessage);
+    m_pageFile = ProgramFolder() + QStringLiteral("map.html");
+}
+
+void MapPageController::setPageFile(const QString &path)
+{
+    m_pageFile = path;
+}
+
+void MapPageController::schedule()
+{
+    Timer2->start();
+}
+
+void MapPageController::cancel()
+{
+    Timer2->stop();
+}
+
+void MapPageController::setClosing()
+{
+    m_closing = true;
+    Timer3->stop();
+    Timer4->stop();
+}
+
+void MapPageController::Timer2Timer()
+{
+    Timer2->stop();
+    RunGuarded([this] { zobraz(true); });
+}
+
+void MapPageController::zobraz(bool)
+{
+    MapPage::Options options = m_options ? m_options() : MapPage::Options{};
+    if (m_store && options.showStore && !options.storeText.trimmed().isEmpty()) {
+        // Without the store's coordinates the page still shows every place.
+        try {
+            options.storeCoordinates = m_store->coordinates(FoldDiacritics(options.storeText) + QStringLiteral(",Cesko"));
+        } catch (const Error &e) {
+            qWarning("Trasovka: store place not located: %s", qPrintable(e.message()));
+        }
+    }
+
+    const MapPage::Result page = MapPage::generate(m_template, options, MapPage::readPlaces(m_connection));
+    emit unlocatedChanged(page.unlocated, page.unlocatedCount);
+
+    MapPage::writeFile(m_pageFile, page.page);
+    emit pageWritten();
+    QCoreApplication::processEvents();
+
+    // A page the map has been left for (a link followed, an error page) is not
+    // the one to reload.
+    if (m_pageLoaded && m_browser->currentUrl() == pageUrl()) {
+        m_browser->Reload();
+    } else {
+        m_browser->LoadURL(pageUrl());
+        m_pageLoaded = true;
+    }
+}
+
+void MapPageController::Chromium1RenderCompMsg(int browserId, Qt::MouseButton button, const QPoint &position)
+{
+    if (m_closing || button != Qt::LeftButton || !m_browser->IsSameBrowser(browserId))
+        return;
+    emit panelText(2, QStringLiteral("x : ") + QString::number(position.x()));
+    emit panelText(3, QStringLiteral("y : ") + QString::number(position.y()));
+    // A press while the page is about to be asked changes nothing: the page is
+    // asked one second after the first press (starting an active QTimer would
+    // put the question off again).
+    if (!Timer3->isActive())
+        Timer3->start();
+}
+
+void MapPageController::Timer3Timer()
+{
+    Timer3->stop();
+    m_browser->ExecuteJavaScript(pageevents::reportScript(), m_browser->currentUrl(), 0);
+}
+
+bool MapPageController::fromOwnPage(int browserId, const QString &sourceId) const
+{
+    if (!m_browser->IsSameBrowser(browserId) || m_browser->currentUrl() != pageUrl())
+        return false;
+    // The program's question runs with the page's address as its source, as
+    // do the page's own scripts. A frame inside the page reports its own
+    // address, and code it makes with eval reports none.
+    return !sourceId.isEmpty() && QUrl(sourceId) == pageUrl();
+}
+
+void MapPageController::Chromium1ConsoleMessage(int browserId, const QString &message, const QString &sourceId)
+{
+    const auto selection = pageevents::acceptConsoleReport(message);
+    if (!selection || !fromOwnPage(browserId, sourceId))
+        return;
+    emit panelText(4, message);
+    // A later report within the delay only replaces the pending text; the
+    // hand-over stays due 300 ms after the first one.
+    if (!Timer4->isActive())
+        Timer4->start();
+    m_pendingSelection = *selection;
+}
+
+void MapPageController::Timer4Timer()
+{
+    Timer4->stop();
+    emit selectionReported(m_pendingSelection);
+}
+
+} // namespace trasovka

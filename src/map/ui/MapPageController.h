@@ -1,0 +1,88 @@
+#pragma once
+// The map page in the main browser: writes map.html from the page template
+// when the document set is ready (Timer2), notices presses in the page, asks
+// the page for its marker report a second later (Timer3) and hands the
+// selection on 300 ms after the report (Timer4).
+
+#include "map/MapPage.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QTimer;
+
+namespace trasovka {
+
+class ChromiumBrowser;
+class DbConnection;
+class StoreLocation;
+
+class MapPageController : public QObject {
+    Q_OBJECT
+public:
+    MapPageController(DbConnection &connection, ChromiumBrowser *browser, QObject *parent = nullptr);
+
+    // The page template (Windows-1250 bytes); the built-in page until set.
+    void setTemplate(const QByteArray &pageTemplate) { m_template = pageTemplate; }
+    const QByteArray &pageTemplate() const { return m_template; }
+    // Where map.html is written and loaded from.
+    void setPageFile(const QString &path);
+    QString pageFile() const { return m_pageFile; }
+    // The header's choices, read anew for every page.
+    void setOptionsSource(std::function<MapPage::Options()> source) { m_options = std::move(source); }
+    // Locates the store for the page; without it the page gets no coordinates.
+    void setStoreLocation(StoreLocation *store) { m_store = store; }
+
+    // The set is ready: the page follows in 300 ms (Timer2).
+    void schedule();
+    // A page due from the old set is not wanted any more.
+    void cancel();
+    // Writes the page and loads it, or reloads it when the browser shows it
+    // already. Throws DbError and FileError.
+    void zobraz(bool aktual);
+
+    // From now on presses and reports are ignored.
+    void setClosing();
+
+    QString pendingSelection() const { return m_pendingSelection; }
+    bool pageLoaded() const { return m_pageLoaded; }
+
+signals:
+    void pageWritten();
+    // The places without coordinates of the last page ("|psc  post office"...).
+    void unlocatedChanged(const QString &list, int count);
+    // Timer4: the selection text for the marker selection.
+    void selectionReported(const QString &text);
+    void panelText(int panel, const QString &text);
+
+private:
+    void Timer2Timer();
+    void Timer3Timer();
+    void Timer4Timer();
+    void Chromium1RenderCompMsg(int browserId, Qt::MouseButton button, const QPoint &position);
+    void Chromium1ConsoleMessage(int browserId, const QString &message, const QString &sourceId);
+    // Only the map page itself may report: the main browser's main frame
+    // showing our own map.html.
+    bool fromOwnPage(int browserId, const QString &sourceId) const;
+    QUrl pageUrl() const { return QUrl::fromLocalFile(m_pageFile); }
+
+    DbConnection &m_connection;
+    ChromiumBrowser *m_browser;
+    StoreLocation *m_store = nullptr;
+    std::function<MapPage::Options()> m_options;
+    QByteArray m_template;
+    QString m_pageFile;
+    QString m_pendingSelection;
+    bool m_pageLoaded = false;
+    bool m_closing = false;
+    QTimer *Timer2;
+    QTimer *Timer3;
+    QTimer *Timer4;
+};
+
+} // namespace trasovka

@@ -1,0 +1,49 @@
+#include "support/Prompts.h"
+
+#include "app/TextHelpers.h"
+#include "app/ui/FileDialogs.h"
+#include "app/ui/PrintPreview.h"
+
+namespace trasovka::test {
+
+Prompts::Prompts()
+{
+    MessageBox::resetSeam();
+    MessageBox::setHandler([](const MessageBox::Request &request) { return request.defaultButton; });
+    setDesktopOpener([this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+}
+
+Prompts::~Prompts()
+{
+    MessageBox::resetSeam();
+    FileDialog::resetSeam();
+    PrintPreview::resetSeam();
+    setDesktopOpener({});
+}
+
+QStringList Prompts::texts() const
+{
+    QStringList list;
+    for (const auto &r : MessageBox::answered())
+        list.append(r.text);
+    return list;
+}
+
+QStringList Prompts::captions() const
+{
+    QStringList list;
+    for (const auto &r : MessageBox::answered())
+        list.append(r.caption);
+    return list;
+}
+
+void Prompts::clear()
+{
+    MessageBox::clearAnswered();
+    opened.clear();
+}
+
+} // namespace trasovka::test
