@@ -18,7 +18,7 @@ allowed() {
     map)          echo "app" ;;
     map/ui)       echo "app app/ui map web browser/ui" ;;
     selection)    echo "app data" ;;
-    selection/ui) echo "app app/ui data selection" ;;
+    selection/ui) echo "app app/ui data selection web" ;;
     output)       echo "app" ;;
     output/ui)    echo "app app/ui output" ;;
     browser)      echo "app" ;;
@@ -30,13 +30,13 @@ allowed() {
 status=0
 while IFS= read -r file; do
   case "$file" in
-    app/main.cpp|app/ui/RuzaZeduzovFrm.*) continue ;; # the top may use everything
+    app/main.cpp|app/ui/RuzaZeduzovFrm.*|app/ui/ProgramWindows.*) continue ;; # the top may use everything
   esac
   folder=$(dirname "$file")
   ok=" $folder $(allowed "$folder") "
   while IFS= read -r inc; do
     target=$(dirname "$inc")
-    if [[ "$inc" == app/ui/RuzaZeduzovFrm.h ]]; then
+    if [[ "$inc" == app/ui/RuzaZeduzovFrm.h || "$inc" == app/ui/ProgramWindows.h ]]; then
       echo "$file includes the main window ($inc)"; status=1; continue
     fi
     [[ "$ok" == *" $target "* ]] || { echo "$file may not include $inc"; status=1; }

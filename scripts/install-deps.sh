@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin
-  libgl1-mesa-dri libegl1 fonts-dejavu-core
+  libgl1-mesa-dri libegl1 fonts-dejavu-core fonts-liberation locales
   libmariadb-dev mariadb-server mariadb-client
   libcurl4-openssl-dev ca-certificates
   libzint-dev libcpp-httplib-dev
@@ -30,4 +30,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   chmod +x /usr/sbin/policy-rc.d
   trap 'rm -f /usr/sbin/policy-rc.d' EXIT
   apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The dispatch office runs in Czech; the tests check that the program's numbers
+# do not follow the locale, so they need a Czech locale to run under.
+if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
+  sed -i 's/^# *\(cs_CZ\.UTF-8 UTF-8\)/\1/' /etc/locale.gen 2>/dev/null || true
+  grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'cs_CZ.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
 fi

@@ -44,4 +44,8 @@ void setDesktopOpener(std::function<bool(const QUrl &url)> opener);
 void WaitPumping(int milliseconds);
 QString RandomText(int length, const QString &alphabet);
 
+// A value made safe to stand inside a "..." or '...' string of page script,
+// including inside a <script> element. Plain values come back unchanged.
+QString JsString(const QString &value);
+
 } // namespace trasovka

@@ -6,16 +6,10 @@
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/MetropolisStyle.h"
-#include "app/ui/RuzaZeduzovFrm.h"
-#include "browser/ui/SimpleTextViewerFrm.h"
-#include "data/ui/Fhledat.h"
-#include "selection/ui/Form2.h"
-#include "selection/ui/Prehld.h"
+#include "app/ui/ProgramWindows.h"
 
 #include <QApplication>
 #include <QIcon>
-
-#include <memory>
 
 using namespace trasovka;
 
@@ -42,18 +36,14 @@ int main(int argc, char *argv[])
     {
         // The windows of the program, in the order they are made; they live for
         // the whole run and go in the reverse order.
-        auto RuzaZeduzovFrm = std::make_unique<TRuzaZeduzovFrm>(engine.profile());
-        auto SimpleTextViewerFrm = std::make_unique<TSimpleTextViewerFrm>();
-        auto Form2 = std::make_unique<TForm2>();
-        auto Fhledat = std::make_unique<TFhledat>(RuzaZeduzovFrm->varietyList());
-        auto prehld = std::make_unique<Tprehld>();
-        RuzaZeduzovFrm->setVarietyDialog(Fhledat.get());
+        ProgramWindows windows(engine.profile());
+        TRuzaZeduzovFrm *RuzaZeduzovFrm = windows.RuzaZeduzovFrm.get();
 
         TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::terminationRequested, RuzaZeduzovFrm.get(),
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, RuzaZeduzovFrm,
                          &TRuzaZeduzovFrm::endSession);
 
-        QObject::connect(RuzaZeduzovFrm.get(), &TRuzaZeduzovFrm::closed, &app, &QCoreApplication::quit,
+        QObject::connect(RuzaZeduzovFrm, &TRuzaZeduzovFrm::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
 
         RuzaZeduzovFrm->show();

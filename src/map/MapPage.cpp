@@ -230,45 +230,7 @@ QByteArray readTemplate(const QString &path)
 
 QString jsString(const QString &value)
 {
-    const auto special = [](QChar c) {
-        switch (c.unicode()) {
-        case u'\\': case u'"': case u'\'': case u'\r': case u'\n': case u'<': case 0x2028: case 0x2029:
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (std::none_of(value.cbegin(), value.cend(), special))
-        return value;
-
-    QString escaped;
-    escaped.reserve(value.size() + 16);
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        switch (c.unicode()) {
-        case u'\\': escaped += QLatin1String("\\\\"); break;
-        case u'"': escaped += QLatin1String("\\\""); break;
-        case u'\'': escaped += QLatin1String("\\'"); break;
-        case u'\r': escaped += QLatin1String("\\r"); break;
-        case u'\n': escaped += QLatin1String("\\n"); break;
-        case 0x2028: escaped += QLatin1String("\\u2028"); break;
-        case 0x2029: escaped += QLatin1String("\\u2029"); break;
-        case u'<':
-            // "</script>" would end the script element and "<!--" can keep the
-            // next one from ending it; a lone "<" is harmless.
-            if (QStringView(value).mid(i + 1).startsWith(u'/')) {
-                escaped += QLatin1String("<\\/");
-                ++i;
-            } else if (QStringView(value).mid(i + 1).startsWith(QLatin1String("!--"))) {
-                escaped += QLatin1String("\\x3C");
-            } else {
-                escaped += c;
-            }
-            break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
+    return JsString(value);
 }
 
 QString storeLine(const Options &options)

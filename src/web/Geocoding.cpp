@@ -170,10 +170,15 @@ void Geocoding::DejGPS()
         const PlaceToLocate &place = m_places.at(m_current);
         const QString trimmed = place.psc.trimmed();
         if (trimmed.isEmpty() || trimmed == QLatin1String("0")) {
-            zpracuj(QString());
+            zpracuj(QString(), QByteArray());
             return;
         }
-        if (!DownloadURL_NOCache(requestUrl(m_settings, place.psc, place.postOffice), m_replyFile)) {
+        // The reply is read from memory: a route being measured at the same
+        // time writes the shared reply file too.
+        static const std::atomic<bool> never{false};
+        QByteArray reply;
+        if (!DownloadURL_NOCache(requestUrl(m_settings, place.psc, place.postOffice), m_replyFile, FetchTimeouts{},
+                                 never, &reply)) {
             // No reply at all: the run stops here; the next refresh starts over.
             m_pause.stop();
             m_running = false;
@@ -181,7 +186,7 @@ void Geocoding::DejGPS()
             emit ended();
             return;
         }
-        zpracuj(m_replyFile);
+        zpracuj(m_replyFile, reply);
     } catch (const Error &e) {
         fail(e.message());
     } catch (const std::exception &e) {
@@ -189,20 +194,14 @@ void Geocoding::DejGPS()
     }
 }
 
-void Geocoding::zpracuj(const QString &fileName)
+void Geocoding::zpracuj(const QString &fileName, const QByteArray &reply)
 {
     if (fileName.isEmpty()) {
         m_failures.append(logLine());
     } else {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(QStringLiteral("Nelze číst soubor %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-        const QString reply = QString::fromUtf8(file.readAll());
-        file.close();
-
         // Without coordinates the postal code stays without them, so the next
         // refresh asks again.
-        const Coordinates c = foundCoordinates(reply);
+        const Coordinates c = foundCoordinates(QString::fromUtf8(reply));
         if (c.lat.isEmpty()) {
             m_failures.append(logLine());
         } else {

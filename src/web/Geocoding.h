@@ -92,9 +92,10 @@ signals:
 private:
     // One step of a run: ask about the current place and hand the reply on.
     void DejGPS();
-    // Handles the reply file of the current place (an empty name: no request
-    // was made), then moves to the next place or ends the run.
-    void zpracuj(const QString &fileName);
+    // Handles the reply of the current place, which is also in the reply file
+    // (an empty name: no request was made), then moves to the next place or
+    // ends the run.
+    void zpracuj(const QString &fileName, const QByteArray &reply);
     void onPauseElapsed();
     void nextPlace();
     void fail(const QString &message);

@@ -56,12 +56,13 @@ QString StoreLocation::coordinates(const QString &place)
     if (!query.isEmpty())
         return query.text(QStringLiteral("gps"));
 
-    if (!DownloadURL_NOCache(Geocoding::placeRequestUrl(m_settings, place), m_replyFile))
+    // The reply is read from memory: a route being measured at the same time
+    // writes the shared reply file too.
+    static const std::atomic<bool> never{false};
+    QByteArray reply;
+    if (!DownloadURL_NOCache(Geocoding::placeRequestUrl(m_settings, place), m_replyFile, FetchTimeouts{}, never, &reply))
         return QString();
-    QFile file(m_replyFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Nelze číst soubor %1: %2").arg(QDir::toNativeSeparators(m_replyFile), file.errorString()));
-    const Geocoding::Coordinates c = Geocoding::foundCoordinates(QString::fromUtf8(file.readAll()));
+    const Geocoding::Coordinates c = Geocoding::foundCoordinates(QString::fromUtf8(reply));
     if (c.lat.isEmpty())
         return QString();
 

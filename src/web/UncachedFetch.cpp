@@ -31,6 +31,7 @@ struct Transfer {
     explicit Transfer(const QString &fileName) : file(fileName) {}
 
     QFile file;
+    QByteArray *body = nullptr; // a copy of what goes into the file, when asked for
     bool replyArrived = false; // the final reply's headers (or body) came in
     bool fileFailed = false;
     QString fileError;
@@ -61,6 +62,8 @@ struct Transfer {
         replyArrived = true;
         if (!openFile())
             return false;
+        if (body)
+            body->append(data, qsizetype(size));
         if (file.write(data, qint64(size)) != qint64(size)) {
             fileFailed = true;
             fileError = file.errorString();
@@ -106,21 +109,59 @@ struct CurlEasyDeleter {
 struct CurlListDeleter {
     void operator()(curl_slist *l) const { curl_slist_free_all(l); }
 };
+struct CurlMultiDeleter {
+    void operator()(CURLM *m) const { curl_multi_cleanup(m); }
+};
+
+// Runs the transfer to its end, or until abort turns true. The multi interface
+// instead of curl_easy_perform: the easy loop waits up to a second between its
+// looks at a progress callback, too long for a window that is being closed.
+CURLcode perform(CURL *h, const std::atomic<bool> *abort, bool &aborted)
+{
+    aborted = false;
+    std::unique_ptr<CURLM, CurlMultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), h) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            while (CURLMsg *m = curl_multi_info_read(multi.get(), &queued)) {
+                if (m->msg == CURLMSG_DONE && m->easy_handle == h)
+                    rc = m->data.result;
+            }
+            break;
+        }
+        if (abort && abort->load()) {
+            aborted = true;
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi.get(), nullptr, 0, AbortCheckMs, nullptr) != CURLM_OK) {
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi.get(), h);
+    return rc;
+}
 
 [[noreturn]] void throwFileError(const QString &fileName, const QString &reason)
 {
     throw FileError(QStringLiteral("Nelze zapsat soubor %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
-} // namespace
-
-bool DownloadURL_NOCache(const QString &url, const QString &fileName)
+bool fetch(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
+           const std::atomic<bool> *abort, QByteArray *reply)
 {
-    return DownloadURL_NOCache(url, fileName, FetchTimeouts{});
-}
-
-bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts)
-{
+    if (abort && abort->load())
+        return false;
     initCurlOnce();
 
     std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
@@ -133,6 +174,7 @@ bool DownloadURL_NOCache(const QString &url, const QString &fileName, const Fetc
         return false;
 
     Transfer transfer(fileName);
+    transfer.body = reply;
     const QByteArray urlBytes = url.toUtf8();
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -163,11 +205,23 @@ bool DownloadURL_NOCache(const QString &url, const QString &fileName, const Fetc
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A name still being resolved must not hold up an abort: the resolver
+    // thread is left to end by itself.
+    if (abort)
+        curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
+#endif
 
-    const CURLcode rc = curl_easy_perform(h);
+    bool aborted = false;
+    const CURLcode rc = perform(h, abort, aborted);
     curl.reset();
     headers.reset();
 
+    if (aborted) {
+        if (reply)
+            reply->clear();
+        return false;
+    }
     if (transfer.fileFailed)
         throwFileError(fileName, transfer.fileError);
 
@@ -187,6 +241,26 @@ bool DownloadURL_NOCache(const QString &url, const QString &fileName, const Fetc
     if (rc != CURLE_OK)
         qCInfo(lcFetch, "reply broke off: %s (%s)", curl_easy_strerror(rc), errorText);
     return true;
+}
+
+} // namespace
+
+bool DownloadURL_NOCache(const QString &url, const QString &fileName)
+{
+    return DownloadURL_NOCache(url, fileName, FetchTimeouts{});
+}
+
+bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts)
+{
+    return fetch(url, fileName, timeouts, nullptr, nullptr);
+}
+
+bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
+                         const std::atomic<bool> &abort, QByteArray *reply)
+{
+    if (reply)
+        reply->clear();
+    return fetch(url, fileName, timeouts, &abort, reply);
 }
 
 } // namespace trasovka

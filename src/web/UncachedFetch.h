@@ -3,7 +3,10 @@
 // server itself. Both map web services are asked through it; their callers tell
 // a good reply from a bad one only by reading the file afterwards.
 
+#include <QByteArray>
 #include <QString>
+
+#include <atomic>
 
 namespace trasovka {
 
@@ -26,5 +29,20 @@ struct FetchTimeouts {
 // Blocks the calling thread and processes no events while it waits.
 bool DownloadURL_NOCache(const QString &url, const QString &fileName);
 bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts);
+
+// The same fetch for a caller that may have to give up: a request that runs off
+// the window's thread while the user cancels or closes the window.
+//
+// abort is looked at before the request and then at least every
+// AbortCheckMs while it runs; once it is true the request is dropped and the
+// result is false, like a request that got no reply. The file is then left as
+// it was, unless part of the body had arrived already: that part stays in it.
+// Otherwise the result and the file are exactly as above. When reply is given
+// it receives the body as well (empty when the result is false), so the caller
+// need not read the shared reply file back, which another request may have
+// rewritten in between.
+constexpr int AbortCheckMs = 20;
+bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
+                         const std::atomic<bool> &abort, QByteArray *reply = nullptr);
 
 } // namespace trasovka

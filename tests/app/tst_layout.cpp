@@ -79,13 +79,11 @@ void TestLayout::everyWindowCarriesTheProgramsIcon()
 {
     Prompts prompts;
     AppFixture app;
-    auto w = app.makeWindow(m_engine->profile());
-    TSimpleTextViewerFrm viewer;
-    TForm2 form2;
-    TFhledat fhledat(w->varietyList());
-    Tprehld prehld;
+    auto windows = app.makeWindows(m_engine->profile());
     const qint64 icon = applicationIcon().cacheKey();
-    for (QWidget *window : std::initializer_list<QWidget *>{w.get(), &viewer, &form2, &fhledat, &prehld}) {
+    for (QWidget *window : std::initializer_list<QWidget *>{windows->RuzaZeduzovFrm.get(), windows->SimpleTextViewerFrm.get(),
+                                                            windows->Form2.get(), windows->Fhledat.get(),
+                                                            windows->prehld.get()}) {
         QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
         QCOMPARE(window->windowIcon().cacheKey(), icon);
     }

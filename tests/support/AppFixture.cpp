@@ -79,6 +79,11 @@ std::unique_ptr<TRuzaZeduzovFrm> AppFixture::makeWindow(QWebEngineProfile *profi
     return std::make_unique<TRuzaZeduzovFrm>(profile, paths);
 }
 
+std::unique_ptr<ProgramWindows> AppFixture::makeWindows(QWebEngineProfile *profile)
+{
+    return std::make_unique<ProgramWindows>(profile, paths);
+}
+
 bool closeFully(TRuzaZeduzovFrm &w)
 {
     QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);

@@ -3,6 +3,7 @@
 // the enterprise settings file pointing at the test server, a small page
 // template, and optionally the program's INI.
 
+#include "app/ui/ProgramWindows.h"
 #include "app/ui/RuzaZeduzovFrm.h"
 #include "app/ui/StatusPanels.h"
 #include "browser/ui/ChromiumBrowser.h"
@@ -35,6 +36,8 @@ public:
     QString path(const QString &name) const { return dir.filePath(name); }
 
     std::unique_ptr<TRuzaZeduzovFrm> makeWindow(QWebEngineProfile *profile);
+    // All five windows of the program, made and connected as the program does.
+    std::unique_ptr<ProgramWindows> makeWindows(QWebEngineProfile *profile);
 };
 
 // Closes the window the way the user does and waits until the ordered close

@@ -2,6 +2,7 @@
 
 #include "app/TextHelpers.h"
 #include "app/ui/FileDialogs.h"
+#include "app/ui/ModalDialogs.h"
 #include "app/ui/PrintPreview.h"
 
 namespace trasovka::test {
@@ -20,6 +21,7 @@ Prompts::~Prompts()
 {
     MessageBox::resetSeam();
     FileDialog::resetSeam();
+    ModalDialogs::resetSeam();
     PrintPreview::resetSeam();
     setDesktopOpener({});
 }

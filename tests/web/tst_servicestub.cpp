@@ -6,6 +6,9 @@
 #include "web/stub/ServiceStub.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -35,10 +38,18 @@ private slots:
     {
         QTest::addColumn<double>("km");
         QTest::addColumn<QString>("text");
-        QTest::newRow("below one km in metres") << 0.85 << "850 m";
+        QTest::newRow("the same point") << 0.0 << "1 m";
+        QTest::newRow("metres below 100 m") << 0.045 << "45 m";
+        QTest::newRow("100 m in km") << 0.1 << "0.1 km";
+        QTest::newRow("below one km, half up") << 0.85 << "0.9 km";
         QTest::newRow("one decimal") << 12.34 << "12.3 km";
         QTest::newRow("exactly one km") << 1.0 << "1.0 km";
-        QTest::newRow("long without decimals") << 1234.56 << "1235 km";
+        QTest::newRow("just below 100 km") << 99.94 << "99.9 km";
+        QTest::newRow("100 km without decimals") << 99.96 << "100 km";
+        QTest::newRow("long without decimals") << 206.4 << "206 km";
+        QTest::newRow("thousands comma") << 1234.56 << "1,235 km";
+        QTest::newRow("across the continent") << 3670.2 << "3,670 km";
+        QTest::newRow("millions") << 1234567.0 << "1,234,567 km";
     }
     void distanceTextAsTheServiceWritesIt()
     {
@@ -64,9 +75,59 @@ private slots:
         QVERIFY(distance(QStringLiteral("Pardubice,Cesko"), QStringLiteral("49.1950602,16.6068371")).contains(expected));
 
         const QString unknown = distance(QStringLiteral("Atlantida,Cesko"), QStringLiteral("49.1,16.2"));
-        QVERIFY(unknown.contains(QStringLiteral("               \"status\" : \"ZERO_RESULTS\"\n")));
+        QVERIFY(unknown.contains(QStringLiteral("               \"status\" : \"NOT_FOUND\"\n")));
         QVERIFY(unknown.contains(QStringLiteral("   \"status\" : \"OK\"\n}")));
         QVERIFY(!unknown.contains(QStringLiteral("distance")));
+    }
+
+    // The same point has a distance of 0, which the service writes as 1 m.
+    void samePoint()
+    {
+        const QString reply = distance(QStringLiteral("Pardubice,Cesko"), QStringLiteral("50.0343092,15.7811994"));
+        QVERIFY2(reply.contains(QStringLiteral("\"text\" : \"1 m\",\n                  \"value\" : 0\n")), qPrintable(reply));
+    }
+
+    // The layout the service writes: valid JSON, three blanks a level, the
+    // element's members in the order distance, duration, status.
+    void distanceReplyLayout()
+    {
+        m_stub.setDistance(QStringLiteral("Trebic,Cesko"), QStringLiteral("49.2455,15.7696"), 6.2);
+        const QByteArray reply = distance(QStringLiteral("Trebic,Cesko"), QStringLiteral("49.2455,15.7696")).toUtf8();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(doc.object().value(QStringLiteral("origin_addresses")).toArray().at(0).toString(), QStringLiteral("Trebic,Cesko"));
+        const QJsonObject element = doc.object()["rows"].toArray().at(0).toObject()["elements"].toArray().at(0).toObject();
+        QCOMPARE(element["distance"].toObject()["text"].toString(), QStringLiteral("6.2 km"));
+        QCOMPARE(element["distance"].toObject()["value"].toInt(), 6200);
+        QCOMPARE(element["status"].toString(), QStringLiteral("OK"));
+        QVERIFY(reply.startsWith("{\n   \"destination_addresses\" : [ "));
+        QVERIFY(reply.endsWith("\n   ],\n   \"status\" : \"OK\"\n}\n"));
+        const qsizetype d = reply.indexOf("               \"distance\" : {\n                  \"text\" : \"6.2 km\",");
+        const qsizetype t = reply.indexOf("               \"duration\" : {\n");
+        const qsizetype st = reply.indexOf("               \"status\" : \"OK\"\n");
+        QVERIFY(d > 0 && d < t && t < st);
+    }
+
+    void noRouteBetweenKnownEnds()
+    {
+        m_stub.setDistanceFailure(QStringLiteral("49.1,16.2"), QStringLiteral("48.1,16.2"), ServiceStub::Failure::ZeroResults);
+        const QString reply = distance(QStringLiteral("49.1,16.2"), QStringLiteral("48.1,16.2"));
+        m_stub.setDistanceFailure(QStringLiteral("49.1,16.2"), QStringLiteral("48.1,16.2"), ServiceStub::Failure::None);
+        QVERIFY(reply.contains(QStringLiteral("               \"status\" : \"ZERO_RESULTS\"\n")));
+        QVERIFY(reply.contains(QStringLiteral("   \"status\" : \"OK\"\n}")));
+        QVERIFY(!reply.contains(QStringLiteral("distance")));
+    }
+
+    // A display text set as such goes into the reply unchanged.
+    void distanceTextAsGiven()
+    {
+        m_stub.setDistanceText(QStringLiteral("49.1,16.2"), QStringLiteral("Trebic,Cesko"), QStringLiteral("0 km"));
+        QVERIFY(distance(QStringLiteral("49.1,16.2"), QStringLiteral("Trebic,Cesko"))
+                    .contains(QStringLiteral("\"text\" : \"0 km\",\n                  \"value\" : 0\n")));
+        m_stub.setDistanceText(QStringLiteral("49.1,16.2"), QStringLiteral("Trebic,Cesko"), QStringLiteral("3,670 km"));
+        QVERIFY(distance(QStringLiteral("49.1,16.2"), QStringLiteral("Trebic,Cesko"))
+                    .contains(QStringLiteral("\"text\" : \"3,670 km\",\n                  \"value\" : 3670000\n")));
     }
 
     void requestWideDistanceFailure()

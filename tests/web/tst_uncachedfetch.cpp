@@ -4,6 +4,7 @@
 #include "web/UncachedFetch.h"
 #include "web/stub/LoopbackPort.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -64,8 +65,22 @@ public:
             m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_stopping; });
             res.set_content("late", "text/plain");
         });
+        // The first 1500 bytes at once, the rest not for a long while.
+        m_server.Get("/trickle", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_content_provider(4000, "text/plain", [this](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset == 0) {
+                    const QByteArray part = patternBytes(1500);
+                    sink.write(part.constData(), size_t(part.size()));
+                    return true;
+                }
+                std::unique_lock lock(m_mutex);
+                m_wake.wait_for(lock, std::chrono::seconds(10), [this] { return m_stopping; });
+                return false;
+            });
+        });
         m_server.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
             std::lock_guard lock(m_mutex);
+            ++m_requestCount;
             m_lastHeaders.clear();
             for (const auto &[k, v] : req.headers)
                 m_lastHeaders.insert(QString::fromStdString(k).toLower(), QString::fromStdString(v));
@@ -96,6 +111,12 @@ public:
         return m_lastHeaders;
     }
 
+    int requestCount() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requestCount;
+    }
+
     static std::string notFoundPage() { return "<html><body><h1>404 Not Found</h1></body></html>\n"; }
 
 private:
@@ -106,6 +127,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     QMap<QString, QString> m_lastHeaders;
+    int m_requestCount = 0;
 };
 
 // A bare loopback listener for one connection: keeps the first thing the client
@@ -373,6 +395,81 @@ private slots:
         QCOMPARE(hello.at(0), '\x16'); // handshake
         QCOMPARE(hello.at(1), '\x03'); // TLS major version
         QCOMPARE(readAll(m_file), QByteArray("earlier reply"));
+    }
+
+    // The abortable fetch, left alone, is the same fetch and hands over the
+    // body it wrote.
+    void abortableFetchGivesTheBodyToo_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty body") << "/bytes/0" << QByteArray();
+        QTest::newRow("exactly one read") << "/bytes/1024" << patternBytes(1024);
+        QTest::newRow("large") << "/bytes/300000" << patternBytes(300000);
+        QTest::newRow("HTTP error") << "/missing" << QByteArray::fromStdString(LoopbackServer::notFoundPage());
+        QTest::newRow("broken off") << "/broken" << patternBytes(1500);
+    }
+    void abortableFetchGivesTheBodyToo()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        writeFile(m_file, QByteArray(5000, 'x'));
+        const std::atomic<bool> abort{false};
+        QByteArray reply("stale");
+        QVERIFY(DownloadURL_NOCache(m_server.url(path), m_file, FetchTimeouts{}, abort, &reply));
+        QCOMPARE(reply, body);
+        QCOMPARE(readAll(m_file), body);
+    }
+
+    void abortableFetchWithoutReply()
+    {
+        writeFile(m_file, "earlier reply");
+        const std::atomic<bool> abort{false};
+        QByteArray reply("stale");
+        QVERIFY(!DownloadURL_NOCache(QStringLiteral("http://127.0.0.1:%1/x").arg(unusedLoopbackPort()), m_file,
+                                     FetchTimeouts{}, abort, &reply));
+        QVERIFY(reply.isEmpty());
+        QCOMPARE(readAll(m_file), QByteArray("earlier reply"));
+    }
+
+    void abortedBeforehandAsksNothing()
+    {
+        writeFile(m_file, "earlier reply");
+        const int before = m_server.requestCount();
+        const std::atomic<bool> abort{true};
+        QVERIFY(!DownloadURL_NOCache(m_server.url(QStringLiteral("/bytes/10")), m_file, FetchTimeouts{}, abort));
+        QCOMPARE(m_server.requestCount(), before);
+        QCOMPARE(readAll(m_file), QByteArray("earlier reply"));
+    }
+
+    // The server would hold the request for seconds; the abort ends it at once.
+    void abortWhileTheRequestRuns_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("fileAfter");
+        QTest::newRow("waiting for the reply") << "/slow" << QByteArray("earlier reply");
+        QTest::newRow("in the middle of the body") << "/trickle" << patternBytes(1500);
+    }
+    void abortWhileTheRequestRuns()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, fileAfter);
+        writeFile(m_file, "earlier reply");
+        std::atomic<bool> abort{false};
+        QByteArray reply("stale");
+        std::thread aborter([&abort] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            abort = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const bool replied = DownloadURL_NOCache(m_server.url(path), m_file, FetchTimeouts{}, abort, &reply);
+        const qint64 took = clock.elapsed();
+        aborter.join();
+        QVERIFY(!replied);
+        QVERIFY2(took >= 250 && took < 300 + 10 * AbortCheckMs, qPrintable(QString::number(took)));
+        QVERIFY(reply.isEmpty());
+        QCOMPARE(readAll(m_file), fileAfter);
     }
 
 private:

@@ -7,12 +7,17 @@
 #include "app/ui/FormStorage.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/StatusPanels.h"
+#include "browser/ui/PdfWindow.h"
 #include "data/ui/DocumentCommands.h"
 #include "data/ui/FilterHeader.h"
 #include "data/ui/RadioGroup.h"
 #include "map/MapPage.h"
 #include "map/ui/BrowserStatus.h"
 #include "map/ui/MapPageController.h"
+#include "selection/Overview.h"
+#include "selection/ui/Form2.h"
+#include "selection/ui/MarkerSelection.h"
+#include "selection/ui/Prehld.h"
 #include "web/Geocoding.h"
 #include "web/StoreLocation.h"
 
@@ -22,6 +27,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSessionManager>
@@ -188,6 +194,11 @@ void TRuzaZeduzovFrm::connectSubsystems()
         return options;
     });
     m_status = new BrowserStatus(Chromium1, this, this);
+    m_overview = new Overview(this);
+    m_overview->setObjectName(QStringLiteral("overview"));
+    m_selection = new MarkerSelection(ZConnection1, *m_overview, this);
+    m_selection->setPageScript(
+        [this](const QString &script) { Chromium1->ExecuteJavaScript(script, Chromium1->currentUrl(), 0); });
 
     // The refresh chain: rebuild, locate what has no coordinates, draw.
     connect(m_documents, &DocumentCommands::rebuildStarting, m_geocoding, &Geocoding::cancel);
@@ -459,6 +470,32 @@ void TRuzaZeduzovFrm::zobraz(bool aktual)
 void TRuzaZeduzovFrm::ukaz(const QString &text)
 {
     emit ukazRequested(text);
+    m_selection->ukaz(text);
+}
+
+void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
+{
+    m_prehld = prehld;
+    m_selection->setWindows(form2, prehld);
+    if (!prehld)
+        return;
+    Tprehld::Context context;
+    context.sklad = [this] { return m_sklad; };
+    context.storeShown = [this] { return header->suiCheckBox4->isChecked(); };
+    context.orders = [this] { return header->suiRadioButton1->isChecked(); };
+    context.programFolder = m_paths.programFolder;
+    context.services = readServiceSettings(m_paths.programIni);
+    prehld->setContext(context);
+    connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);
+    connect(prehld, &Tprehld::refreshRequested, m_documents, &DocumentCommands::suiButton1Click);
+    connect(prehld, &Tprehld::pdfNotOpened, this, &TRuzaZeduzovFrm::showPdf);
+}
+
+void TRuzaZeduzovFrm::showPdf(const QString &path)
+{
+    if (!m_pdfWindow)
+        m_pdfWindow = std::make_unique<PdfWindow>(Chromium1->profile());
+    m_pdfWindow->showFile(path);
 }
 
 // --- status bar indicators ----------------------------------------------------

@@ -24,6 +24,11 @@ namespace trasovka {
 
 class BrowserStatus;
 class DocumentCommands;
+class MarkerSelection;
+class Overview;
+class PdfWindow;
+class TForm2;
+class Tprehld;
 class FilterHeader;
 class FormStorage;
 class Geocoding;
@@ -57,6 +62,13 @@ public:
     // list the filter command builds.
     VarietyList &varietyList();
     void setVarietyDialog(TFhledat *dialog);
+    // The one connection, for the windows made after this one that read the
+    // enterprise database through it (the overview window's PDFs).
+    DbConnection &connection() { return ZConnection1; }
+    // The overview of chosen documents (prehl, prehldd, ... and the totals).
+    Overview &overview() { return *m_overview; }
+    // The choice dialog and the overview window, made after this window.
+    void attachSelectionWindows(TForm2 *form2, Tprehld *prehld);
 
     // The store place as the route service gets it, set at the first show.
     const QString &sklad() const { return m_sklad; }
@@ -100,6 +112,7 @@ private:
     void Chromium1Close(int browserId, ChromiumBrowser::CloseAction *action);
     void Chromium1BeforeClose(int browserId);
     void showUnlocated(const QString &list, int count);
+    void showPdf(const QString &path);
     void showServiceState(bool answering);
 
     StartupPaths m_paths;
@@ -121,6 +134,10 @@ private:
     std::unique_ptr<StoreLocation> m_store;
     MapPageController *m_map;
     BrowserStatus *m_status;
+    Overview *m_overview;
+    MarkerSelection *m_selection;
+    QPointer<Tprehld> m_prehld;
+    std::unique_ptr<PdfWindow> m_pdfWindow;
     std::unique_ptr<FormStorage> m_storage;
 
     // --- browser state ----------------------------------------------------

@@ -41,6 +41,8 @@ public:
     ChromiumBrowser(QWebEngineProfile *profile, QObject *parent = nullptr);
     ~ChromiumBrowser() override;
 
+    QWebEngineProfile *profile() const { return m_profile; }
+
     QString DefaultUrl;
     bool MultiBrowserMode = false;
 

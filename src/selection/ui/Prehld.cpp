@@ -1,14 +1,349 @@
 #include "selection/ui/Prehld.h"
 
+#include "app/Error.h"
+#include "app/NumberFormats.h"
+#include "app/TextHelpers.h"
 #include "app/ui/AppIcon.h"
+#include "app/ui/MessageBoxes.h"
+#include "selection/DocumentPdf.h"
+#include "selection/Overview.h"
+#include "web/RouteDistances.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 
 namespace trasovka {
 
-Tprehld::Tprehld(QWidget *parent) : QWidget(parent, Qt::Window)
+namespace {
+
+constexpr QSize kClientSize(456, 572);
+
+QFont courier(int pixels)
+{
+    // Courier New where it is installed; Liberation Mono stands in for it with
+    // the same metrics.
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QListWidget *makeList(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setFont(courier(16));
+    list->setFrameShape(QFrame::Box);
+    list->setFrameShadow(QFrame::Plain);
+    list->setUniformItemSizes(true);
+    list->setGeometry(geometry);
+    return list;
+}
+
+QLabel *makeTotal(QWidget *parent, const char *name, int top, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(courier(16));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(342, top, 80, 18);
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    return button;
+}
+
+void fill(QListWidget *list, const QStringList &items)
+{
+    list->clear();
+    list->addItems(items);
+}
+
+} // namespace
+
+Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_connection(connection), m_overview(overview), ZQuery1(connection)
 {
     setObjectName(QStringLiteral("prehld"));
-    setWindowTitle(QStringLiteral("Trasovka"));
+    setWindowTitle(QStringLiteral("Trasovka - vybráno"));
     setWindowIcon(applicationIcon());
+    setFixedSize(kClientSize);
+
+    // The lists lie over each other so that they read as three columns:
+    // document (9 to 149), place and quantity. Each scrolls on its own.
+    const int listHeight = kClientSize.height() - 85 - 46 - 6;
+    suiListBox2 = makeList(this, "suiListBox2", QRect(9, 3, 422, listHeight));
+    suiListBox3 = makeList(this, "suiListBox3", QRect(149, 3, 136, listHeight));
+    suiListBox1 = makeList(this, "suiListBox1", QRect(284, 3, 158, listHeight));
+    suiListBox3->installEventFilter(this);
+    suiListBox3->viewport()->installEventFilter(this);
+
+    // Moving an entry: beside the lists, and Alt+Up / Alt+Down in the place list.
+    moveUpButton = new QToolButton(this);
+    moveUpButton->setObjectName(QStringLiteral("moveUpButton"));
+    moveUpButton->setArrowType(Qt::UpArrow);
+    moveUpButton->setToolTip(QStringLiteral("Posunout vybrané místo výš (Alt+šipka nahoru)"));
+    moveUpButton->setGeometry(443, 160, 12, 26);
+    moveDownButton = new QToolButton(this);
+    moveDownButton->setObjectName(QStringLiteral("moveDownButton"));
+    moveDownButton->setArrowType(Qt::DownArrow);
+    moveDownButton->setToolTip(QStringLiteral("Posunout vybrané místo níž (Alt+šipka dolů)"));
+    moveDownButton->setGeometry(443, 190, 12, 26);
+
+    auto *buttons = new QFrame(this);
+    buttons->setObjectName(QStringLiteral("Panel2"));
+    buttons->setGeometry(0, kClientSize.height() - 85 - 46, kClientSize.width(), 46);
+    suiButton3 = makeButton(buttons, "suiButton3", QStringLiteral("spočítat km"), QRect(32, 9, 133, 27));
+    suiButton2 = makeButton(buttons, "suiButton2", QStringLiteral("náhled, tisk, uložení"), QRect(177, 9, 133, 27));
+    suiButton1 = makeButton(buttons, "suiButton1", QStringLiteral("zrušit vše"), QRect(319, 9, 109, 27));
+
+    auto *totals = new QFrame(this);
+    totals->setObjectName(QStringLiteral("Panel1"));
+    totals->setGeometry(0, kClientSize.height() - 85, kClientSize.width(), 85);
+    Label1 = makeTotal(totals, "Label1", 4, m_overview.totalLabel(Overview::T));
+    Label2 = makeTotal(totals, "Label2", 22, m_overview.totalLabel(Overview::VJ));
+    Label3 = makeTotal(totals, "Label3", 40, m_overview.totalLabel(Overview::L));
+    Label4 = makeTotal(totals, "Label4", 59, m_overview.totalLabel(Overview::KG));
+    Label5 = new QLabel(totals);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    Label5->setFont(courier(27));
+    Label5->setTextFormat(Qt::PlainText);
+    Label5->setGeometry(32, 37, 300, 34);
+    suiProgressBar1 = new QProgressBar(totals);
+    suiProgressBar1->setObjectName(QStringLiteral("suiProgressBar1"));
+    suiProgressBar1->setGeometry(32, 9, 278, 19);
+    suiProgressBar1->setTextVisible(false);
+    suiProgressBar1->hide();
+
+    m_route = new RouteMeasurement(ServiceSettings{}, this);
+    m_route->setObjectName(QStringLiteral("routeMeasurement"));
+    connect(m_route, &RouteMeasurement::started, this, [this](int maximum) {
+        suiProgressBar1->setMaximum(maximum);
+        suiProgressBar1->setValue(0);
+        suiProgressBar1->show();
+        setMeasuring(true);
+    });
+    connect(m_route, &RouteMeasurement::progressChanged, suiProgressBar1, &QProgressBar::setValue);
+    connect(m_route, &RouteMeasurement::finished, this, [this](const QString &total, const QString &hint) {
+        Label5->setText(total);
+        Label5->setToolTip(hint);
+    });
+    connect(m_route, &RouteMeasurement::failed, this,
+            [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });
+    connect(m_route, &RouteMeasurement::ended, this, [this] {
+        suiProgressBar1->hide();
+        setMeasuring(false);
+    });
+
+    connect(suiButton1, &QPushButton::clicked, this, &Tprehld::suiButton1Click);
+    connect(suiButton2, &QPushButton::clicked, this, &Tprehld::printRequested);
+    connect(suiButton3, &QPushButton::clicked, this, &Tprehld::suiButton3Click);
+    connect(moveUpButton, &QToolButton::clicked, this, &Tprehld::moveSelectedUp);
+    connect(moveDownButton, &QToolButton::clicked, this, &Tprehld::moveSelectedDown);
+    connect(suiListBox2, &QListWidget::itemDoubleClicked, this, &Tprehld::suiListBox2DblClick);
+    connect(&m_overview, &Overview::changed, this, &Tprehld::showTotals);
+}
+
+Tprehld::~Tprehld() = default;
+
+void Tprehld::setContext(const Context &context)
+{
+    m_context = context;
+    m_context.programFolder = QDir(context.programFolder).absolutePath() + QLatin1Char('/');
+    m_route->setSettings(context.services);
+    m_route->setReplyFile(m_context.programFolder + QStringLiteral("google.txt"));
+}
+
+bool Tprehld::isMeasuring() const
+{
+    return m_route->isRunning();
+}
+
+void Tprehld::bringUp()
+{
+    if (isActiveWindow()) {
+        show();
+        raise();
+        return;
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = frameGeometry();
+        move(screen->geometry().width() - frame.width() - 50, 50);
+    }
+    show();
+}
+
+void Tprehld::showTotals()
+{
+    Label1->setText(m_overview.totalLabel(Overview::T));
+    Label2->setText(m_overview.totalLabel(Overview::VJ));
+    Label3->setText(m_overview.totalLabel(Overview::L));
+    Label4->setText(m_overview.totalLabel(Overview::KG));
+}
+
+void Tprehld::showLists()
+{
+    emit headerLockChanged(!m_overview.isEmpty());
+    fill(suiListBox1, m_overview.prehl());
+    fill(suiListBox2, m_overview.prehldd());
+    fill(suiListBox3, m_overview.prehlmisto());
+}
+
+void Tprehld::clearRouteSummary()
+{
+    Label5->clear();
+    Label5->setToolTip(QString());
+}
+
+void Tprehld::suiButton1Click()
+{
+    // A measurement of the list being cleared is of no use any more.
+    m_route->cancel();
+    m_overview.clear();
+    clearRouteSummary();
+    suiListBox1->clear();
+    suiListBox2->clear();
+    suiListBox3->clear();
+    emit headerLockChanged(false);
+    emit refreshRequested();
+}
+
+void Tprehld::suiButton3Click()
+{
+    if (m_route->isRunning())
+        return;
+    if (!m_context.storeShown || !m_context.storeShown()) {
+        ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
+        return;
+    }
+    QList<RouteMeasurement::Stop> stops;
+    for (const OverviewEntry &entry : m_overview.entries())
+        stops.append({entry.place, entry.gps});
+    m_route->start(m_context.sklad ? m_context.sklad() : QString(), stops);
+}
+
+void Tprehld::setMeasuring(bool measuring)
+{
+    // "zrušit vše" stays: it cancels the measurement.
+    for (QWidget *command : {static_cast<QWidget *>(suiButton2), static_cast<QWidget *>(suiButton3),
+                             static_cast<QWidget *>(moveUpButton), static_cast<QWidget *>(moveDownButton)})
+        command->setEnabled(!measuring);
+}
+
+void Tprehld::moveSelectedDown()
+{
+    if (m_route->isRunning())
+        return;
+    const int row = suiListBox3->currentRow();
+    if (!m_overview.moveDown(row))
+        return;
+    clearRouteSummary();
+    showLists();
+    suiListBox3->setCurrentRow(row + 1);
+}
+
+void Tprehld::moveSelectedUp()
+{
+    if (m_route->isRunning())
+        return;
+    const int row = suiListBox3->currentRow();
+    if (!m_overview.moveUp(row))
+        return;
+    clearRouteSummary();
+    showLists();
+    suiListBox3->setCurrentRow(row - 1);
+}
+
+void Tprehld::zblobu(const QString &soubor)
+{
+    QFile file(soubor);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw FileError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(QDir::toNativeSeparators(soubor), file.errorString()));
+    const QByteArray content = ZQuery1.bytes(QStringLiteral("obsah"));
+    if (file.write(content) != content.size())
+        throw FileError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(QDir::toNativeSeparators(soubor), file.errorString()));
+}
+
+void Tprehld::suiListBox2DblClick()
+{
+    // Nothing is fetched without a chosen entry, nor while the tour is measured.
+    const QListWidgetItem *item = suiListBox2->currentItem();
+    if (!item || !item->isSelected() || m_route->isRunning())
+        return;
+    const QString label = item->text();
+    const bool orders = !m_context.orders || m_context.orders();
+    const QString path = m_context.programFolder + QStringLiteral("dokl.pdf");
+
+    const bool fetched = RunGuarded([&] {
+        ZQuery1.close();
+        ZQuery1.clear();
+        ZQuery1.add(DocumentPdf::statement(label, orders, m_connection));
+        ZQuery1.open();
+        QFile::remove(path);
+        if (!ZQuery1.isEmpty())
+            zblobu(path);
+        ZQuery1.close();
+    });
+    ZQuery1.close();
+    if (!fetched)
+        return;
+    if (!QFile::exists(path)) {
+        ShowError(QStringLiteral("Doklad PDF nebyl nalezen!"), QString::fromLatin1(kCaption));
+        return;
+    }
+    // Without a viewer of the desktop's the program shows the PDF itself.
+    if (!ShellOpen(path))
+        emit pdfNotOpened(path);
+}
+
+void Tprehld::closeEvent(QCloseEvent *event)
+{
+    // The close box only hides the window; the overview keeps its entries. A
+    // measurement under way ends with it.
+    m_route->cancel();
+    event->accept();
+}
+
+bool Tprehld::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == suiListBox3->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // Any button chooses the entry under the pointer.
+        if (suiListBox3->count() > 0) {
+            const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+            if (QListWidgetItem *item = suiListBox3->itemAt(at))
+                suiListBox3->setCurrentItem(item);
+        }
+    } else if (watched == suiListBox3 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::AltModifier && key->key() == Qt::Key_Up) {
+            moveSelectedUp();
+            return true;
+        }
+        if (key->modifiers() == Qt::AltModifier && key->key() == Qt::Key_Down) {
+            moveSelectedDown();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace trasovka

@@ -1,14 +1,103 @@
 #pragma once
-// The overview of the chosen documents with their unit totals.
+// The overview window: the chosen documents as the columns document, place
+// and quantity, the unit totals underneath, and the overview's commands:
+// measuring the tour, the printout, clearing everything, moving an entry up
+// or down, and opening a document's stored PDF.
+
+#include "app/Database.h"
+#include "app/ServiceSettings.h"
 
 #include <QWidget>
 
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
 namespace trasovka {
+
+class Overview;
+class RouteMeasurement;
 
 class Tprehld : public QWidget {
     Q_OBJECT
 public:
-    explicit Tprehld(QWidget *parent = nullptr);
+    // What the window needs of the main window, read when it is used.
+    struct Context {
+        std::function<QString()> sklad;       // the store place as the route service gets it
+        std::function<bool()> storeShown;     // the header's "ukázat"
+        std::function<bool()> orders;         // " příkazy" chosen (else delivery notes)
+        QString programFolder;                // dokl.pdf, google.txt; ends with '/'
+        ServiceSettings services;
+    };
+
+    Tprehld(DbConnection &connection, Overview &overview, QWidget *parent = nullptr);
+    ~Tprehld() override;
+
+    void setContext(const Context &context);
+
+    // Brought up by every marker click: to the front when it is the active
+    // window, otherwise shown 50 px from the screen's top and right edges.
+    void bringUp();
+    // Refills the three lists from the overview and sets the header lock.
+    void showLists();
+
+    // "zrušit vše".
+    void suiButton1Click();
+    // "spočítat km".
+    void suiButton3Click();
+    // Moves the entry selected in the place list down or up.
+    void moveSelectedDown();
+    void moveSelectedUp();
+    // A double-click on the document list: the selected entry's stored PDF.
+    void suiListBox2DblClick();
+    // Writes the current row's obsah of ZQuery1 to the file.
+    void zblobu(const QString &soubor);
+
+    bool isMeasuring() const;
+
+signals:
+    // Kind, centres and store place are locked while the overview has entries.
+    void headerLockChanged(bool locked);
+    // "zrušit vše" wants the document set and the map rebuilt.
+    void refreshRequested();
+    // "náhled, tisk, uložení".
+    void printRequested();
+    // The desktop could not open the PDF written to path.
+    void pdfNotOpened(const QString &path);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void clearRouteSummary();
+    void setMeasuring(bool measuring);
+    void showTotals();
+
+    DbConnection &m_connection;
+    Overview &m_overview;
+    Context m_context;
+    DbQuery ZQuery1;
+    RouteMeasurement *m_route;
+
+    QListWidget *suiListBox1; // quantities
+    QListWidget *suiListBox2; // document labels
+    QListWidget *suiListBox3; // places
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label5;
+    QProgressBar *suiProgressBar1;
+    QPushButton *suiButton1;
+    QPushButton *suiButton2;
+    QPushButton *suiButton3;
+    QToolButton *moveUpButton;
+    QToolButton *moveDownButton;
 };
 
 } // namespace trasovka

@@ -75,6 +75,16 @@ QString durationText(int seconds)
     return minutes % 60 ? h + QLatin1Char(' ') + mins(minutes % 60) : h;
 }
 
+// The metres a display text stands for, roughly: for the "value" beside a
+// text that a test has set.
+int metresOfText(const QString &text)
+{
+    QString number = text.section(QLatin1Char(' '), 0, 0);
+    number.remove(QLatin1Char(','));
+    const double value = number.toDouble();
+    return int(std::lround(text.endsWith(QLatin1String(" km")) ? value * 1000.0 : value));
+}
+
 QByteArray htmlErrorPage()
 {
     return QByteArrayLiteral("<!DOCTYPE html>\n<html lang=en>\n  <meta charset=utf-8>\n"
@@ -118,6 +128,7 @@ struct ServiceStub::Impl {
     QMap<QString, Place> places; // by postal code without blanks
     QMap<QString, Failure> failures;
     QMap<Pair, double> distances;
+    QMap<Pair, QString> distanceTexts;
     QMap<Pair, Failure> distanceFailures;
     int replyDelay = 0;
     int slowDelay = 3000;
@@ -259,17 +270,21 @@ struct ServiceStub::Impl {
         Failure failure;
         int delay;
         std::optional<double> km;
+        QString text;
         {
             std::lock_guard lock(mutex);
             const Pair key{origin, destination};
             failure = distanceFailures.value(key, Failure::None);
             delay = replyDelay + (failure == Failure::Slow ? slowDelay : 0);
-            if (distances.contains(key)) {
+            if (distanceTexts.contains(key)) {
+                text = distanceTexts.value(key);
+                km = metresOfText(text) / 1000.0;
+            } else if (distances.contains(key)) {
                 km = distances.value(key);
             } else {
                 const auto from = resolve(origin), to = resolve(destination);
                 if (from && to)
-                    km = greatCircleKm(from->first, from->second, to->first, to->second) * 1.25;
+                    km = greatCircleKm(from->first, from->second, to->first, to->second) * RoadFactor;
             }
         }
         if (!pause(delay))
@@ -286,10 +301,12 @@ struct ServiceStub::Impl {
                                   "}\n")
                        .arg(failureMessage(failure), failureStatus(failure))
                        .toUtf8();
-        } else if (failure == Failure::ZeroResults || !km) {
+        } else if (failure == Failure::ZeroResults) {
             body = distanceJson(origin, destination, QStringLiteral("ZERO_RESULTS"), 0);
+        } else if (!km) {
+            body = distanceJson(origin, destination, QStringLiteral("NOT_FOUND"), 0);
         } else {
-            body = distanceJson(origin, destination, QStringLiteral("OK"), int(std::lround(*km * 1000.0)));
+            body = distanceJson(origin, destination, QStringLiteral("OK"), int(std::lround(*km * 1000.0)), text);
         }
         send(res, body, "application/json; charset=UTF-8", failure);
     }
@@ -437,6 +454,12 @@ void ServiceStub::setDistance(const QString &origin, const QString &destination,
     d->distances.insert({origin, destination}, km);
 }
 
+void ServiceStub::setDistanceText(const QString &origin, const QString &destination, const QString &text)
+{
+    std::lock_guard lock(d->mutex);
+    d->distanceTexts.insert({origin, destination}, text);
+}
+
 void ServiceStub::setDistanceFailure(const QString &origin, const QString &destination, Failure failure)
 {
     std::lock_guard lock(d->mutex);
@@ -521,7 +544,7 @@ QByteArray ServiceStub::geocodeXml(const QString &status, const QString &formatt
 }
 
 QByteArray ServiceStub::distanceJson(const QString &origin, const QString &destination, const QString &status,
-                                     int metres)
+                                     int metres, const QString &text)
 {
     QString element;
     if (status == QLatin1String("OK")) {
@@ -534,7 +557,7 @@ QByteArray ServiceStub::distanceJson(const QString &origin, const QString &desti
                                  "                  \"text\" : \"%3\",\n"
                                  "                  \"value\" : %4\n"
                                  "               },\n")
-                      .arg(distanceText(metres))
+                      .arg(jsonEscaped(text.isNull() ? distanceText(metres) : text))
                       .arg(metres)
                       .arg(durationText(seconds))
                       .arg(seconds);
@@ -561,12 +584,18 @@ QByteArray ServiceStub::distanceJson(const QString &origin, const QString &desti
 
 QString ServiceStub::distanceText(int metres)
 {
-    if (metres < 1000)
-        return QStringLiteral("%1 m").arg(metres);
-    const double km = metres / 1000.0;
-    if (km < 100.0)
-        return QStringLiteral("%1 km").arg(QString::number(km, 'f', 1));
-    return QStringLiteral("%1 km").arg(std::lround(km));
+    if (metres < 100)
+        return QStringLiteral("%1 m").arg(qMax(1, metres)); // never "0 m", not even for the same point
+    // Rounded in whole metres, half up, so that 850 m reads 0.9 km; a double
+    // would round 0.85 down.
+    if (metres < 99950) {
+        const int tenths = (metres + 50) / 100;
+        return QStringLiteral("%1.%2 km").arg(tenths / 10).arg(tenths % 10);
+    }
+    QString whole = QString::number((qint64(metres) + 500) / 1000);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    return whole + QStringLiteral(" km");
 }
 
 double ServiceStub::greatCircleKm(double lat1, double lng1, double lat2, double lng2)

@@ -8,10 +8,12 @@
 //       address up to its first comma, blanks removed), or else by its name
 //       (a store place "Trebic,Cesko": letters compared without diacritics).
 //   .../distancematrix/json?units=metrics&origins=A&destinations=B&key=K
-//       JSON in the service's indented layout ("status" : "OK"); the distance is
-//       taken from setDistance(), else computed when both ends are coordinates
-//       ("lat,lng", or a place name given to setPlace()), else the element
-//       reports ZERO_RESULTS.
+//       JSON in the service's layout (three-space indent, "status" : "OK"); the
+//       distance is taken from setDistanceText() or setDistance(), else derived
+//       from the two ends (great-circle distance times RoadFactor) when both
+//       are coordinates ("lat,lng") or names of places given to setPlace()
+//       ("Trebic,Cesko" finds Třebíč); an end it cannot locate gives the
+//       element status NOT_FOUND, as the service does.
 //
 // Every request is recorded with the time it arrived. Any key is accepted.
 
@@ -77,6 +79,9 @@ public:
 
     // Distances in km between exact origin and destination texts (one direction).
     void setDistance(const QString &origin, const QString &destination, double km);
+    // The distance's display text exactly as given ("0 km", "12,3 km"): replies
+    // the real service might write otherwise than distanceText() does.
+    void setDistanceText(const QString &origin, const QString &destination, const QString &text);
     void setDistanceFailure(const QString &origin, const QString &destination, Failure failure);
 
     // Every reply waits this long first (the real service's reply time).
@@ -92,11 +97,17 @@ public:
     // The reply texts, public so that tests can compare against the layout.
     static QByteArray geocodeXml(const QString &status, const QString &formattedAddress, const QString &lat,
                                  const QString &lng, const QString &errorMessage = QString());
+    // One element; status is its own ("OK", "NOT_FOUND", "ZERO_RESULTS"), the
+    // reply's is "OK". text replaces distanceText(metres) when given.
     static QByteArray distanceJson(const QString &origin, const QString &destination, const QString &status,
-                                   int metres);
-    // "850 m" below one kilometre, "12.3 km" below 100 km, "206 km" above.
+                                   int metres, const QString &text = QString());
+    // As the service writes a distance in metric units: "1 m" for the same
+    // point, "45 m" below 100 m, "0.9 km" and "12.3 km" (one decimal) below
+    // 100 km, "206 km" and "3,670 km" (whole km, thousands with a comma) above.
     static QString distanceText(int metres);
     static double greatCircleKm(double lat1, double lng1, double lat2, double lng2);
+    // Roads are this much longer than the great circle, on average.
+    static constexpr double RoadFactor = 1.25;
 
 private:
     struct Impl;

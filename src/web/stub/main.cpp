@@ -1,6 +1,9 @@
-// trasovka-service-stub --port N [--places FILE]
+// trasovka-service-stub --port N [--places FILE] [--reply-delay MS]
 // Serves the stand-in for the map web services on 127.0.0.1 until SIGTERM or
-// SIGINT, logging each request to stdout (without its key).
+// SIGINT, logging each request to stdout (without its key). The places of FILE
+// answer geocoding requests by postal code, and distance requests between
+// coordinates or place names ("Trebic,Cesko"); --reply-delay makes every reply
+// as slow as the real service's.
 
 #include "web/stub/ServiceStub.h"
 
@@ -15,9 +18,12 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: trasovka-service-stub --port N [--places FILE]\n"
+    std::fprintf(stderr, "usage: trasovka-service-stub --port N [--places FILE] [--reply-delay MS]\n"
                          "  FILE: lines psc<TAB>lat,lng[<TAB>name] or psc<TAB>ZERO_RESULTS|OVER_QUERY_LIMIT|"
-                         "REQUEST_DENIED|HTML_ERROR|SLOW|BROKEN\n");
+                         "REQUEST_DENIED|HTML_ERROR|SLOW|BROKEN\n"
+                         "  distances: great-circle x %.2f between coordinates or named places;\n"
+                         "  a place it cannot locate is NOT_FOUND\n",
+                 trasovka::ServiceStub::RoadFactor);
     return 2;
 }
 
@@ -49,6 +55,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     int port = -1;
+    int replyDelay = 0;
     QString placesFile;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
@@ -58,6 +65,11 @@ int main(int argc, char **argv)
                 return usage();
         } else if (args[i] == QLatin1String("--places") && i + 1 < args.size()) {
             placesFile = args[++i];
+        } else if (args[i] == QLatin1String("--reply-delay") && i + 1 < args.size()) {
+            bool ok = false;
+            replyDelay = args[++i].toInt(&ok);
+            if (!ok || replyDelay < 0)
+                return usage();
         } else {
             return usage();
         }
@@ -66,6 +78,7 @@ int main(int argc, char **argv)
         return usage();
 
     trasovka::ServiceStub stub;
+    stub.setReplyDelay(replyDelay);
     if (!placesFile.isEmpty()) {
         const QString error = stub.loadPlaces(placesFile);
         if (!error.isEmpty()) {

@@ -1,0 +1,233 @@
+#include "web/RouteDistances.h"
+
+#include "app/Error.h"
+#include "app/NumberFormats.h"
+#include "app/TextHelpers.h"
+#include "web/UncachedFetch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include <exception>
+
+namespace trasovka {
+
+namespace RouteDistances {
+
+namespace {
+
+QString queryValue(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, ","));
+}
+
+} // namespace
+
+QString requestUrl(const ServiceSettings &settings, const QString &origin, const QString &destination)
+{
+    return settings.distanceMatrixUrl + QStringLiteral("?units=metrics&origins=") + queryValue(origin)
+           + QStringLiteral("&destinations=") + queryValue(destination) + QStringLiteral("&key=")
+           + queryValue(settings.apiKey);
+}
+
+std::optional<double> displayedKm(const QString &text)
+{
+    // The service writes numbers its own way, never the user's: a decimal
+    // point, thousands separated by commas, and metres below 100 m.
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d+)(\\.\\d+)?\\s+(km|m)$"));
+    const QRegularExpressionMatch m = shape.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString number = m.captured(1) + m.captured(2);
+    number.remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = number.toDouble(&ok); // QString reads the C locale's point, never the regional one
+    if (!ok)
+        return std::nullopt;
+    return m.captured(3) == QLatin1String("m") ? value / 1000.0 : value;
+}
+
+std::optional<double> zpracuj(const QString &replyText)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(replyText.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject reply = doc.object();
+    if (reply.value(QLatin1String("status")).toString() != QLatin1String("OK"))
+        return std::nullopt;
+    // One origin and one destination: the first element of the first row.
+    const QJsonObject element = reply.value(QLatin1String("rows"))
+                                    .toArray()
+                                    .at(0)
+                                    .toObject()
+                                    .value(QLatin1String("elements"))
+                                    .toArray()
+                                    .at(0)
+                                    .toObject();
+    if (element.value(QLatin1String("status")).toString() != QLatin1String("OK"))
+        return std::nullopt;
+    return displayedKm(element.value(QLatin1String("distance")).toObject().value(QLatin1String("text")).toString());
+}
+
+} // namespace RouteDistances
+
+RouteMeasurement::RouteMeasurement(const ServiceSettings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings), m_replyFile(ProgramFolder() + QStringLiteral("google.txt"))
+{
+}
+
+RouteMeasurement::~RouteMeasurement()
+{
+    stopWorker();
+}
+
+void RouteMeasurement::stopWorker()
+{
+    m_abort = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void RouteMeasurement::start(const QString &sklad, const QList<Stop> &stops)
+{
+    cancel();
+    stopWorker();
+
+    if (stops.isEmpty()) {
+        emit failed(QStringLiteral("Přehled je prázdný."));
+        emit ended();
+        return;
+    }
+    for (const Stop &stop : stops) {
+        if (stop.gps.trimmed().isEmpty()) {
+            emit failed(QStringLiteral("Není GPS místa: ( ") + stop.place + QStringLiteral(")!"));
+            emit ended();
+            return;
+        }
+    }
+
+    m_running = true;
+    const quint64 run = ++m_run;
+    emit started(int(stops.size()) + 1);
+    if (!m_running || run != m_run)
+        return; // a receiver cancelled it, or started another
+
+    m_abort = false;
+    m_worker = std::thread(&RouteMeasurement::measure, this, Plan{m_settings, m_replyFile, sklad, stops}, run);
+}
+
+void RouteMeasurement::cancel()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    ++m_run;
+    stopWorker();
+    emit cancelled();
+    emit ended();
+}
+
+void RouteMeasurement::measure(const Plan &plan, quint64 run)
+{
+    const auto progress = [this, run](int value) {
+        QMetaObject::invokeMethod(this, [this, run, value] { onProgress(run, value); }, Qt::QueuedConnection);
+    };
+    const auto end = [this, run](bool ok, const QString &first, const QString &second = QString()) {
+        QMetaObject::invokeMethod(this, [this, run, ok, first, second] { onEnd(run, ok, first, second); },
+                                  Qt::QueuedConnection);
+    };
+
+    // -1 when the distance was not obtained; the reply is parsed from what was
+    // received, not read back from the file, which geocoding shares.
+    const auto km = [&](const QString &from, const QString &to) {
+        QByteArray reply;
+        if (!DownloadURL_NOCache(RouteDistances::requestUrl(plan.settings, from, to), plan.replyFile, FetchTimeouts{},
+                                 m_abort, &reply))
+            return -1.0;
+        return RouteDistances::zpracuj(QString::fromUtf8(reply)).value_or(-1.0);
+    };
+    const auto line = [](const QString &from, const QString &to) { return from + QStringLiteral(" - ") + to; };
+    const auto legText = [](double distance) { return NumberFormats::distance(distance) + QStringLiteral(" km"); };
+
+    try {
+        const QList<Stop> &stops = plan.stops;
+        QStringList legs;
+        double total = 0;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            double distance;
+            QString leg;
+            if (i == 0) {
+                distance = km(plan.sklad, stops.at(0).gps);
+                leg = line(plan.sklad, stops.at(0).place);
+            } else if (stops.at(i).place == stops.at(i - 1).place) {
+                distance = 0; // the same place: no request
+                leg = line(stops.at(i - 1).place, stops.at(i).place);
+            } else {
+                distance = km(stops.at(i - 1).gps, stops.at(i).gps);
+                leg = line(stops.at(i - 1).place, stops.at(i).place);
+            }
+            if (m_abort)
+                return;
+            if (distance < 0) {
+                end(false, QStringLiteral("Nelze zjistit vzdálenost (řádek %1)!").arg(i + 1));
+                return;
+            }
+            total += distance;
+            legs.append(leg + legText(distance));
+            progress(int(i) + 1);
+        }
+
+        const double back = km(stops.last().gps, plan.sklad);
+        if (m_abort)
+            return;
+        // Unlike a leg between two stops, a way back of nothing is taken as
+        // a distance that was not obtained.
+        if (!(back > 0)) {
+            end(false, QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!"));
+            return;
+        }
+        total += back;
+        legs.append(line(stops.last().place, plan.sklad) + legText(back));
+        progress(int(stops.size()) + 1);
+
+        QString hint;
+        for (const QString &leg : std::as_const(legs)) {
+            if (!leg.contains(QLatin1String(" 0,00 km"))) // legs within one place
+                hint += leg + QStringLiteral(" * ");
+        }
+        end(true, QStringLiteral("cca: ") + NumberFormats::wholeKm(total) + QStringLiteral(" km"), hint);
+    } catch (const Error &e) {
+        end(false, e.message());
+    } catch (const std::exception &e) {
+        end(false, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void RouteMeasurement::onProgress(quint64 run, int value)
+{
+    if (m_running && run == m_run)
+        emit progressChanged(value);
+}
+
+void RouteMeasurement::onEnd(quint64 run, bool ok, const QString &first, const QString &second)
+{
+    if (!m_running || run != m_run)
+        return;
+    m_running = false;
+    // The report was the thread's last act.
+    if (m_worker.joinable())
+        m_worker.join();
+    if (ok)
+        emit finished(first, second);
+    else
+        emit failed(first);
+    emit ended();
+}
+
+} // namespace trasovka

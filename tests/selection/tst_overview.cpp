@@ -1,0 +1,271 @@
+// The overview's entries and totals, and the number patterns they are written
+// with. Run under the machine's locale and under LC_ALL=C and a Czech locale
+// (see tests/CMakeLists.txt): the texts never change.
+
+#include "app/NumberFormats.h"
+#include "selection/Overview.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace trasovka;
+
+namespace {
+
+const QString B = QStringLiteral(" "); // the pattern's blank, for readable rows
+
+OverviewRow row(const QString &id, const QString &mnozstvi, const QString &mj, const QString &cislodokla = QStringLiteral("24067"),
+                const QString &dealer = QStringLiteral("D01"), const QString &dokladd = QString(),
+                const QString &posta = QStringLiteral("Jihlava"), const QString &gps = QStringLiteral("49.39,15.59"))
+{
+    return OverviewRow{mnozstvi, mj, id, cislodokla, dealer, dokladd, posta, gps};
+}
+
+} // namespace
+
+class TestOverview : public QObject {
+    Q_OBJECT
+
+private slots:
+    void quantityPattern_data();
+    void quantityPattern();
+    void distancePatterns_data();
+    void distancePatterns();
+    void quantityReadBack_data();
+    void quantityReadBack();
+
+    void entryTexts_data();
+    void entryTexts();
+    void totalsFollowAppendsAndRemovals();
+    void otherUnitsAreListedButNotCounted();
+    void sameIdTwiceCountsTwiceAndGoesOneAtATime();
+    void removingAnUnknownIdChangesNothing();
+    void labelsBeforeAndAfterClearing();
+    void movesSwapEntriesAndKeepTotals();
+    void listsNeverDriftApart();
+};
+
+void TestOverview::quantityPattern_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0.0 << " 0,000";
+    QTest::newRow("5") << 5.0 << " 5,000";
+    QTest::newRow("12.5") << 12.5 << " 12,500";
+    QTest::newRow("999.9996") << 999.9996 << "1 000,000";
+    QTest::newRow("1500") << 1500.0 << "1 500,000";
+    QTest::newRow("1234567.891") << 1234567.891 << "1234 567,891";
+    QTest::newRow("2.0005 rounds up") << 2.0005 << " 2,001";
+    QTest::newRow("thousand with zeros kept") << 1000.05 << "1 000,050";
+}
+
+void TestOverview::quantityPattern()
+{
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QCOMPARE(NumberFormats::quantity(number), text);
+}
+
+void TestOverview::distancePatterns_data()
+{
+    QTest::addColumn<double>("km");
+    QTest::addColumn<QString>("distance");
+    QTest::addColumn<QString>("whole");
+    QTest::newRow("12.3") << 12.3 << "  12,30" << " 12";
+    QTest::newRow("0") << 0.0 << "  0,00" << " 0";
+    QTest::newRow("1234.5") << 1234.5 << " 1 234,50" << "1 235";
+    QTest::newRow("123.4") << 123.4 << "  123,40" << " 123";
+    QTest::newRow("1234.56") << 1234.56 << " 1 234,56" << "1 235";
+    QTest::newRow("0.045") << 0.045 << "  0,05" << " 0";
+}
+
+void TestOverview::distancePatterns()
+{
+    QFETCH(double, km);
+    QFETCH(QString, distance);
+    QFETCH(QString, whole);
+    QCOMPARE(NumberFormats::distance(km), distance);
+    QCOMPARE(NumberFormats::wholeKm(km), whole);
+}
+
+void TestOverview::quantityReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+    QTest::newRow("small") << " 5,000" << true << 5.0;
+    QTest::newRow("grouped") << "1 500,000" << true << 1500.0;
+    QTest::newRow("large") << "1234 567,891" << true << 1234567.891;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("letters") << " 5,000 T" << false << 0.0;
+}
+
+void TestOverview::quantityReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(double, value);
+    const auto read = NumberFormats::parseQuantity(text);
+    QCOMPARE(read.has_value(), number);
+    if (number)
+        QCOMPARE(double(*read), value);
+}
+
+void TestOverview::entryTexts_data()
+{
+    QTest::addColumn<QString>("mnozstvi");
+    QTest::addColumn<QString>("mj");
+    QTest::addColumn<QString>("cislodokla");
+    QTest::addColumn<QString>("dokladd");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("tonnes") << "5.000" << "T" << "24067" << "" << " 5,000 T " << "24067/05";
+    QTest::newRow("units of two letters") << "12.500" << "VJ" << "24068" << "" << " 12,500 VJ" << "24068/05";
+    QTest::newRow("kilograms") << "1500" << "KG" << "24069" << "" << "1 500,000 KG" << "24069/05";
+    QTest::newRow("long unit cut") << "2" << "bal" << "24070" << "" << " 2,000 ba" << "24070/05";
+    QTest::newRow("unit keeps its case") << "2" << "ks" << "24071" << "" << " 2,000 ks" << "24071/05";
+    QTest::newRow("no note number") << "1" << "t" << "" << "4711" << " 1,000 t " << "4711?/05";
+}
+
+void TestOverview::entryTexts()
+{
+    QFETCH(QString, mnozstvi);
+    QFETCH(QString, mj);
+    QFETCH(QString, cislodokla);
+    QFETCH(QString, dokladd);
+    QFETCH(QString, quantity);
+    QFETCH(QString, label);
+    Overview o;
+    o.append(row(QStringLiteral("1201"), mnozstvi, mj, cislodokla, QStringLiteral("05"), dokladd));
+    QCOMPARE(o.count(), 1);
+    QCOMPARE(o.entries().first().quantity, quantity);
+    QCOMPARE(o.entries().first().label, label);
+    QCOMPARE(o.entries().first().id, QStringLiteral("1201"));
+    QCOMPARE(o.entries().first().place, QStringLiteral("Jihlava"));
+    QCOMPARE(o.entries().first().gps, QStringLiteral("49.39,15.59"));
+}
+
+void TestOverview::totalsFollowAppendsAndRemovals()
+{
+    Overview o;
+    QSignalSpy changed(&o, &Overview::changed);
+    const QString lStart = o.totalLabel(Overview::L);
+    o.append(row(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("T")));
+    o.append(row(QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("VJ")));
+    o.append(row(QStringLiteral("3"), QStringLiteral("1500"), QStringLiteral("kg")));
+    QCOMPARE(changed.count(), 3);
+    QCOMPARE(o.prehl(), (QStringList{" 5,000 T ", " 12,500 VJ", "1 500,000 kg"}));
+    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral(" 5,000 T "));
+    QCOMPARE(o.totalLabel(Overview::VJ), QStringLiteral(" 12,500 VJ"));
+    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral("1 500,000 KG"));
+    QCOMPARE(o.totalLabel(Overview::L), lStart);
+    QCOMPARE(double(o.soucetkg()), 1500.0);
+
+    QVERIFY(o.removeFirst(QStringLiteral("3")));
+    QCOMPARE(double(o.soucetkg()), 0.0);
+    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral(" 0,000 KG"));
+    QCOMPARE(o.prehlos(), (QStringList{"1", "2"}));
+
+    // A quantity of more decimals is counted whole but taken off as shown.
+    o.append(row(QStringLiteral("4"), QStringLiteral("0.0004"), QStringLiteral("T")));
+    QCOMPARE(double(o.soucet()), 5.0004);
+    QVERIFY(o.removeFirst(QStringLiteral("4")));
+    QCOMPARE(double(o.soucet()), 5.0004);
+    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral(" 5,000 T "));
+}
+
+void TestOverview::otherUnitsAreListedButNotCounted()
+{
+    Overview o;
+    o.append(row(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("ks")));
+    QCOMPARE(o.prehl(), QStringList{" 2,000 ks"});
+    for (int u = 0; u < Overview::UnitCount; ++u)
+        QCOMPARE(double(o.total(Overview::Unit(u))), 0.0);
+    QVERIFY(o.removeFirst(QStringLiteral("7")));
+    for (int u = 0; u < Overview::UnitCount; ++u)
+        QCOMPARE(double(o.total(Overview::Unit(u))), 0.0);
+    QVERIFY(o.isEmpty());
+}
+
+void TestOverview::sameIdTwiceCountsTwiceAndGoesOneAtATime()
+{
+    Overview o;
+    o.append(row(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("A1")));
+    o.append(row(QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("T"), QStringLiteral("B1")));
+    o.append(row(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("A2")));
+    QCOMPARE(double(o.soucet()), 5.0);
+    QVERIFY(o.removeFirst(QStringLiteral("5")));
+    QCOMPARE(o.prehldd(), (QStringList{"B1/D01", "A2/D01"}));
+    QCOMPARE(double(o.soucet()), 3.0);
+}
+
+void TestOverview::removingAnUnknownIdChangesNothing()
+{
+    Overview o;
+    o.append(row(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("T")));
+    QSignalSpy changed(&o, &Overview::changed);
+    QVERIFY(!o.removeFirst(QStringLiteral("99")));
+    QVERIFY(!o.removeFirst(QStringLiteral("5 ")));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(o.count(), 1);
+    QCOMPARE(double(o.soucet()), 2.0);
+}
+
+void TestOverview::labelsBeforeAndAfterClearing()
+{
+    Overview o;
+    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral("0,000 T "));
+    QCOMPARE(o.totalLabel(Overview::VJ), QStringLiteral("0,000 VJ"));
+    QCOMPARE(o.totalLabel(Overview::L), QStringLiteral("0,000 L "));
+    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral("0,000 KG"));
+    o.append(row(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("L")));
+    o.clear();
+    QVERIFY(o.isEmpty());
+    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral(" 0,000 T "));
+    QCOMPARE(o.totalLabel(Overview::VJ), QStringLiteral(" 0,000 VJ"));
+    QCOMPARE(o.totalLabel(Overview::L), QStringLiteral(" 0,000 L "));
+    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral(" 0,000 KG"));
+    QCOMPARE(double(o.soucetl()), 0.0);
+}
+
+void TestOverview::movesSwapEntriesAndKeepTotals()
+{
+    Overview o;
+    o.append(row(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("T"), QStringLiteral("A")));
+    o.append(row(QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("B")));
+    o.append(row(QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("T"), QStringLiteral("C")));
+    QVERIFY(o.moveDown(0));
+    QCOMPARE(o.prehlos(), (QStringList{"2", "1", "3"}));
+    QVERIFY(o.moveUp(2));
+    QCOMPARE(o.prehlos(), (QStringList{"2", "3", "1"}));
+    QVERIFY(!o.moveUp(0));
+    QVERIFY(!o.moveDown(2));
+    QVERIFY(!o.moveDown(-1));
+    QVERIFY(!o.moveUp(7));
+    QCOMPARE(o.prehlos(), (QStringList{"2", "3", "1"}));
+    QCOMPARE(double(o.soucet()), 6.0);
+}
+
+void TestOverview::listsNeverDriftApart()
+{
+    Overview o;
+    for (int i = 0; i < 6; ++i)
+        o.append(row(QString::number(100 + i % 3), QString::number(i), QStringLiteral("T"), QStringLiteral("D%1").arg(i),
+                     QStringLiteral("05"), QString(), QStringLiteral("P%1").arg(i), QStringLiteral("%1,1").arg(i)));
+    o.removeFirst(QStringLiteral("101"));
+    o.moveUp(3);
+    o.removeFirst(QStringLiteral("100"));
+    const QStringList q = o.prehl(), ids = o.prehlos(), labels = o.prehldd(), places = o.prehlmisto(), gps = o.prehlgps();
+    QCOMPARE(q.size(), o.count());
+    for (int i = 0; i < o.count(); ++i) {
+        // Every list's item i is entry i's: the number in each of them agrees.
+        const QString n = labels.at(i).mid(1, 1);
+        QCOMPARE(places.at(i), QStringLiteral("P") + n);
+        QCOMPARE(gps.at(i), n + QStringLiteral(",1"));
+        QCOMPARE(q.at(i), QStringLiteral(" %1,000 T ").arg(n));
+        QCOMPARE(ids.at(i), QString::number(100 + n.toInt() % 3));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestOverview)
+#include "tst_overview.moc"

@@ -1,0 +1,408 @@
+// The overview window with the real program windows: clearing, moving, a
+// document's stored PDF and the measured tour against the loopback stand-in.
+
+#include "app/TextHelpers.h"
+#include "app/ui/BrowserEngine.h"
+#include "browser/ui/PdfWindow.h"
+#include "selection/Overview.h"
+#include "selection/ui/Prehld.h"
+#include "support/AppFixture.h"
+#include "support/Prompts.h"
+#include "web/stub/ServiceStub.h"
+
+#include <QFile>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include <clocale>
+#include <memory>
+
+using namespace trasovka;
+using namespace trasovka::test;
+
+namespace {
+
+const char kDocuments[] = R"SQL(
+INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dokladd, dealer, nazevosiva, mnozstvi, mj, stavskladu, odb_psc, odb_posta) VALUES
+(101, '12', 5, 1001, '', 'D05', 'Pšenice Bohemia', 25, 'T', 12, '58601', 'Jihlava'),
+(201, '12', 5, 2001, '', 'D07', 'Ječmen Bojos', 8, 'T', 1, '53002', 'Pardubice'),
+(202, '12', 5, 2002, '', 'D07', 'Oves Zorro', 1500, 'KG', 2, '53002', 'Pardubice'),
+(301, '12', 5, 0, '4711', '05', 'Hrách Eso', 2, 'L', 3, '67401', 'Třebíč'),
+(401, '12', 5, 4001, '', 'D09', 'Kukuřice', 1, 'T', 3, '50002', 'Hradec Králové');
+INSERT INTO psc_gps (psc, gps) VALUES ('58601', '49.3961,15.5912'), ('53002', '50.0343,15.7812'),
+  ('67401', '49.2149,15.8817'), ('50002', '50.2092,15.8328');
+)SQL";
+
+QListWidget *list(Tprehld *w, const char *name)
+{
+    return w->findChild<QListWidget *>(QLatin1String(name));
+}
+
+QString labelText(Tprehld *w, const char *name)
+{
+    return w->findChild<QLabel *>(QLatin1String(name))->text();
+}
+
+void doubleClickEntry(Tprehld *w, int row)
+{
+    QListWidget *documents = list(w, "suiListBox2");
+    const QRect r = documents->visualItemRect(documents->item(row));
+    QTest::mouseClick(documents->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(documents->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+class TestPrehld : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { m_engine.reset(); }
+
+    void windowAsTheDispatcherSeesIt();
+    void clearingEmptiesEverythingAndRefreshes();
+    void movingAnEntryKeepsTotalsAndClearsTheRoute();
+    void storedPdf_data();
+    void storedPdf();
+    void pdfWithoutADesktopViewerOpensInTheProgram();
+    void noEntryChosenFetchesNothing();
+
+    void tourOfTwoPlacesMakesThreeRequests_data();
+    void tourOfTwoPlacesMakesThreeRequests();
+    void failedLegStopsTheTour();
+    void wayBackOfNothingIsAnError();
+    void longTourIsRoundedToKilometres();
+    void tourNeedsTheStoreAndEntries();
+    void clearingCancelsAMeasurement();
+
+private:
+    void start(const QByteArray &header);
+    void choose(const QStringList &ids);
+    Tprehld *prehld() { return m_windows->prehld.get(); }
+    Overview &overview() { return m_windows->RuzaZeduzovFrm->overview(); }
+    QString distanceKey(const QString &gps) { return gps; }
+
+    std::unique_ptr<BrowserEngine> m_engine;
+    std::unique_ptr<ServiceStub> m_stub;
+    std::unique_ptr<Prompts> m_prompts;
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<ProgramWindows> m_windows;
+};
+
+void TestPrehld::initTestCase()
+{
+    qputenv("no_proxy", "127.0.0.1,localhost");
+    qputenv("NO_PROXY", "127.0.0.1,localhost");
+    m_engine = std::make_unique<BrowserEngine>();
+}
+
+void TestPrehld::init()
+{
+    m_stub = std::make_unique<ServiceStub>();
+    QVERIFY(m_stub->start() > 0);
+    m_stub->setPlace(QStringLiteral("60200"), QStringLiteral("49.1951"), QStringLiteral("16.6068"), QStringLiteral("Brno"));
+    m_prompts = std::make_unique<Prompts>();
+    m_app = std::make_unique<AppFixture>();
+    m_app->db.run(QString::fromUtf8(kDocuments));
+}
+
+void TestPrehld::cleanup()
+{
+    if (m_windows)
+        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm));
+    m_windows.reset();
+    m_app.reset();
+    m_prompts.reset();
+    m_stub.reset();
+}
+
+void TestPrehld::start(const QByteArray &header)
+{
+    const ServiceSettings s = m_stub->settings();
+    m_app->writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\n" + header + "\n[Services]\nGeocodingUrl="
+                           + s.geocodingUrl.toUtf8() + "\nDistanceMatrixUrl=" + s.distanceMatrixUrl.toUtf8()
+                           + "\nApiKey=" + s.apiKey.toUtf8() + "\n");
+    m_windows = m_app->makeWindows(m_engine->profile());
+    m_windows->RuzaZeduzovFrm->show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows->RuzaZeduzovFrm->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(),
+                             20000);
+}
+
+void TestPrehld::choose(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_windows->RuzaZeduzovFrm->ukaz(QStringLiteral("A") + id);
+    QCOMPARE(overview().count(), ids.size());
+}
+
+void TestPrehld::windowAsTheDispatcherSeesIt()
+{
+    start("suiRadioButton1_Checked=True");
+    Tprehld *w = prehld();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Trasovka - vybráno"));
+    QCOMPARE(w->size(), QSize(456, 572));
+    QCOMPARE(labelText(w, "Label1"), QStringLiteral("0,000 T "));
+    QCOMPARE(labelText(w, "Label4"), QStringLiteral("0,000 KG"));
+    QVERIFY(!w->isVisible());
+    choose({QStringLiteral("101"), QStringLiteral("202"), QStringLiteral("301")});
+    QVERIFY(w->isVisible());
+    QCOMPARE(list(w, "suiListBox2")->count(), 3);
+    QCOMPARE(list(w, "suiListBox2")->item(2)->text(), QStringLiteral("4711?/05"));
+    QCOMPARE(list(w, "suiListBox3")->item(0)->text(), QStringLiteral("Jihlava"));
+    QCOMPARE(list(w, "suiListBox1")->item(1)->text(), QStringLiteral("1 500,000 KG"));
+    QCOMPARE(labelText(w, "Label1"), QStringLiteral(" 25,000 T "));
+    QCOMPARE(labelText(w, "Label3"), QStringLiteral(" 2,000 L "));
+    QCOMPARE(labelText(w, "Label4"), QStringLiteral("1 500,000 KG"));
+    // The lists are in a face with Courier New's metrics.
+    const QFontInfo font(list(w, "suiListBox2")->font());
+    QVERIFY2(font.family() == QLatin1String("Courier New") || font.family() == QLatin1String("Liberation Mono"),
+             qPrintable(font.family()));
+    QCOMPARE(font.pixelSize(), 16);
+
+    // The close box only hides it; the overview stays.
+    w->close();
+    QVERIFY(!w->isVisible());
+    QCOMPARE(overview().count(), 3);
+}
+
+void TestPrehld::clearingEmptiesEverythingAndRefreshes()
+{
+    start("suiRadioButton1_Checked=True");
+    choose({QStringLiteral("101"), QStringLiteral("201")});
+    auto *panel1 = m_windows->RuzaZeduzovFrm->findChild<QGroupBox *>(QStringLiteral("suiPanel1"));
+    QVERIFY(!panel1->isEnabled());
+    QSignalSpy written(m_windows->RuzaZeduzovFrm.get(), &TRuzaZeduzovFrm::mapPageWritten);
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    QVERIFY(overview().isEmpty());
+    for (const char *name : {"suiListBox1", "suiListBox2", "suiListBox3"})
+        QCOMPARE(list(prehld(), name)->count(), 0);
+    QCOMPARE(labelText(prehld(), "Label1"), QStringLiteral(" 0,000 T "));
+    QCOMPARE(labelText(prehld(), "Label2"), QStringLiteral(" 0,000 VJ"));
+    QCOMPARE(labelText(prehld(), "Label5"), QString());
+    QVERIFY(panel1->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 20000);
+}
+
+void TestPrehld::movingAnEntryKeepsTotalsAndClearsTheRoute()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
+
+    QListWidget *places = list(prehld(), "suiListBox3");
+    QTest::mouseClick(places->viewport(), Qt::RightButton, {}, places->visualItemRect(places->item(0)).center());
+    QCOMPARE(places->currentRow(), 0);
+    QTest::keyClick(places, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "401"}));
+    QCOMPARE(places->item(1)->text(), QStringLiteral("Jihlava"));
+    QCOMPARE(labelText(prehld(), "Label5"), QString());
+    QCOMPARE(labelText(prehld(), "Label1"), QStringLiteral(" 34,000 T "));
+
+    places->setCurrentRow(2);
+    prehld()->findChild<QToolButton *>(QStringLiteral("moveUpButton"))->click();
+    QCOMPARE(overview().prehlos(), (QStringList{"201", "401", "101"}));
+    QCOMPARE(list(prehld(), "suiListBox2")->item(1)->text(), QStringLiteral("4001/D09"));
+    // At the edge nothing moves.
+    places->setCurrentRow(0);
+    QTest::keyClick(places, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(overview().prehlos(), (QStringList{"201", "401", "101"}));
+}
+
+void TestPrehld::storedPdf_data()
+{
+    QTest::addColumn<bool>("orders");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("rows"); // doklady rows for the test
+    QTest::addColumn<QByteArray>("opened"); // the content opened; empty: not found
+    QTest::newRow("order found") << true << "101" << "('1001/D05', 2, 'objednávka', 'PDF-objednavka')" << QByteArray("PDF-objednavka");
+    QTest::newRow("order label with only a note") << true << "101" << "('1001/D05', 4, 'dodací list stav 3', 'PDF-dl')" << QByteArray();
+    QTest::newRow("note found") << false << "101" << "('1001/D05', 4, 'dodací list stav 3', 'PDF-dl')" << QByteArray("PDF-dl");
+    QTest::newRow("note of another description") << false << "101" << "('1001/D05', 4, 'dodací list stav 1', 'PDF-dl')" << QByteArray();
+    QTest::newRow("label without a number") << true << "301" << "('4711?/05', 2, '', 'PDF-bez-cisla')" << QByteArray("PDF-bez-cisla");
+    QTest::newRow("first of several") << true << "101" << "('1001/D05', 2, '', 'PDF-prvni'), ('1001/D05', 2, '', 'PDF-druhy')" << QByteArray("PDF-prvni");
+    QTest::newRow("empty content is opened too") << true << "101" << "('1001/D05', 2, '', '')" << QByteArray("");
+}
+
+void TestPrehld::storedPdf()
+{
+    QFETCH(bool, orders);
+    QFETCH(QString, entry);
+    QFETCH(QString, rows);
+    QFETCH(QByteArray, opened);
+    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, popis, obsah) VALUES %1;").arg(rows));
+    start("suiRadioButton1_Checked=True");
+    choose({entry});
+    // The kind is read at the double-click.
+    m_windows->RuzaZeduzovFrm->findChild<QRadioButton *>(orders ? QStringLiteral("suiRadioButton1")
+                                                                 : QStringLiteral("suiRadioButton2"))->setChecked(true);
+    const QString pdf = m_app->path(QStringLiteral("dokl.pdf"));
+    {
+        QFile stale(pdf);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("an older document");
+    }
+    m_prompts->clear();
+    doubleClickEntry(prehld(), 0);
+    const bool found = !opened.isNull();
+    if (found) {
+        QCOMPARE(m_prompts->opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), opened);
+        QVERIFY(m_prompts->texts().isEmpty());
+    } else {
+        QVERIFY(m_prompts->opened.isEmpty());
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Doklad PDF nebyl nalezen!")});
+        QCOMPARE(m_prompts->captions(), QStringList{QStringLiteral("Trasovka")});
+    }
+}
+
+void TestPrehld::pdfWithoutADesktopViewerOpensInTheProgram()
+{
+    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, 'PDF');"));
+    start("suiRadioButton1_Checked=True");
+    choose({QStringLiteral("101")});
+    setDesktopOpener([](const QUrl &) { return false; });
+    doubleClickEntry(prehld(), 0);
+    PdfWindow *viewer = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("PdfWindow") && w->isVisible())
+                viewer = static_cast<PdfWindow *>(w);
+        return viewer != nullptr;
+    }());
+    QCOMPARE(viewer->url(), QUrl::fromLocalFile(m_app->path(QStringLiteral("dokl.pdf"))));
+}
+
+void TestPrehld::noEntryChosenFetchesNothing()
+{
+    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, 'PDF');"));
+    start("suiRadioButton1_Checked=True");
+    choose({QStringLiteral("101")});
+    list(prehld(), "suiListBox2")->clearSelection();
+    list(prehld(), "suiListBox2")->setCurrentRow(-1);
+    prehld()->suiListBox2DblClick();
+    QVERIFY(m_prompts->opened.isEmpty());
+    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(!QFile::exists(m_app->path(QStringLiteral("dokl.pdf"))));
+}
+
+void TestPrehld::tourOfTwoPlacesMakesThreeRequests_data()
+{
+    QTest::addColumn<QByteArray>("locale");
+    QTest::newRow("C locale") << QByteArray("C");
+    QTest::newRow("Czech locale") << QByteArray("cs_CZ.UTF-8");
+}
+
+void TestPrehld::tourOfTwoPlacesMakesThreeRequests()
+{
+    QFETCH(QByteArray, locale);
+    // The replies write a decimal point, whatever the machine's numbers are.
+    const QByteArray before = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, locale.constData());
+    auto restore = qScopeGuard([&] { std::setlocale(LC_ALL, before.constData()); });
+
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("101")});
+    m_stub->setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("50.0343,15.7812"), 150.0);
+    m_stub->setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("49.3961,15.5912"), 92.4);
+    m_stub->setDistance(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), 0.9);
+    m_stub->clearRequests();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
+    QCOMPARE(m_stub->requests().size(), 3);
+    QCOMPARE(labelText(prehld(), "Label5"), QStringLiteral("cca:  243 km"));
+    QCOMPARE(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->toolTip(),
+             QStringLiteral("Brno,Cesko - Pardubice  150,00 km * Pardubice - Jihlava  92,40 km * "
+                            "Jihlava - Brno,Cesko  0,90 km * "));
+    QVERIFY(!prehld()->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1"))->isVisible());
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TestPrehld::failedLegStopsTheTour()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("301")});
+    m_stub->setDistanceFailure(QStringLiteral("50.0343,15.7812"), QStringLiteral("49.2149,15.8817"),
+                               ServiceStub::Failure::ZeroResults);
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->texts(), QStringList{QStringLiteral("Nelze zjistit vzdálenost (řádek 3)!")}, 20000);
+    QCOMPARE(labelText(prehld(), "Label5"), QString());
+    QTRY_VERIFY(!prehld()->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1"))->isVisible());
+    QVERIFY(prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->isEnabled());
+}
+
+void TestPrehld::wayBackOfNothingIsAnError()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("101")});
+    m_stub->setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), QStringLiteral("0 km"));
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->texts(), QStringList{QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!")},
+                              20000);
+}
+
+void TestPrehld::longTourIsRoundedToKilometres()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("101"), QStringLiteral("201")});
+    m_stub->setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("49.3961,15.5912"), 1000.0);
+    m_stub->setDistance(QStringLiteral("49.3961,15.5912"), QStringLiteral("50.0343,15.7812"), 200.0);
+    m_stub->setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("Brno,Cesko"), 34.6);
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(labelText(prehld(), "Label5"), QStringLiteral("cca: 1 235 km"), 20000);
+    const QString hint = prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->toolTip();
+    QVERIFY2(hint.startsWith(QStringLiteral("Brno,Cesko - Jihlava 1 000,00 km * ")), qPrintable(hint));
+}
+
+void TestPrehld::tourNeedsTheStoreAndEntries()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=False");
+    auto *km = prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"));
+    km->click();
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Není definice místa skladu!")});
+    m_windows->RuzaZeduzovFrm->findChild<QCheckBox *>(QStringLiteral("suiCheckBox4"))->setChecked(true);
+    m_prompts->clear();
+    m_stub->clearRequests();
+    km->click();
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Přehled je prázdný.")});
+    QVERIFY(m_stub->requests().isEmpty());
+}
+
+void TestPrehld::clearingCancelsAMeasurement()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("101"), QStringLiteral("201")});
+    m_stub->setReplyDelay(2000);
+    auto *km = prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"));
+    km->click();
+    QTRY_VERIFY(prehld()->isMeasuring());
+    // The window answers while it measures, and its commands wait.
+    QVERIFY(!km->isEnabled());
+    QVERIFY(!prehld()->findChild<QPushButton *>(QStringLiteral("suiButton2"))->isEnabled());
+    QElapsedTimer clock;
+    clock.start();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    QVERIFY(!prehld()->isMeasuring());
+    QVERIFY(clock.elapsed() < 1500);
+    QVERIFY(km->isEnabled());
+    QTest::qWait(2500);
+    QCOMPARE(labelText(prehld(), "Label5"), QString());
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+QTEST_MAIN(TestPrehld)
+#include "tst_prehld.moc"

@@ -1,0 +1,217 @@
+// The distance request and the reading of the distance service's replies.
+
+#include "web/RouteDistances.h"
+
+#include <QLocale>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <optional>
+
+using namespace trasovka;
+using RouteDistances::zpracuj;
+
+namespace {
+
+// A reply of the service for one origin and one destination, in its layout.
+QString okReply(const QString &distanceText, const QString &destination = QStringLiteral("Brno, Czechia"))
+{
+    return QStringLiteral("{\n"
+                          "   \"destination_addresses\" : [ \"%2\" ],\n"
+                          "   \"origin_addresses\" : [ \"Třebíč, Czechia\" ],\n"
+                          "   \"rows\" : [\n"
+                          "      {\n"
+                          "         \"elements\" : [\n"
+                          "            {\n"
+                          "               \"distance\" : {\n"
+                          "                  \"text\" : \"%1\",\n"
+                          "                  \"value\" : 61022\n"
+                          "               },\n"
+                          "               \"duration\" : {\n"
+                          "                  \"text\" : \"52 mins\",\n"
+                          "                  \"value\" : 3127\n"
+                          "               },\n"
+                          "               \"status\" : \"OK\"\n"
+                          "            }\n"
+                          "         ]\n"
+                          "      }\n"
+                          "   ],\n"
+                          "   \"status\" : \"OK\"\n"
+                          "}\n")
+        .arg(distanceText, destination);
+}
+
+QString elementReply(const QString &elementStatus)
+{
+    return QStringLiteral("{\n"
+                          "   \"destination_addresses\" : [ \"\" ],\n"
+                          "   \"origin_addresses\" : [ \"Třebíč, Czechia\" ],\n"
+                          "   \"rows\" : [\n"
+                          "      {\n"
+                          "         \"elements\" : [\n"
+                          "            {\n"
+                          "               \"status\" : \"%1\"\n"
+                          "            }\n"
+                          "         ]\n"
+                          "      }\n"
+                          "   ],\n"
+                          "   \"status\" : \"OK\"\n"
+                          "}\n")
+        .arg(elementStatus);
+}
+
+QString requestFailedReply(const QString &status)
+{
+    return QStringLiteral("{\n"
+                          "   \"destination_addresses\" : [],\n"
+                          "   \"error_message\" : \"The provided API key is invalid.\",\n"
+                          "   \"origin_addresses\" : [],\n"
+                          "   \"rows\" : [],\n"
+                          "   \"status\" : \"%1\"\n"
+                          "}\n")
+        .arg(status);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+class TestRouteDistances : public QObject {
+    Q_OBJECT
+
+private slots:
+    void requestUrl_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("url");
+        const QString head = QStringLiteral("https://maps.googleapis.com/maps/api/distancematrix/json?units=metrics");
+        // Ordinary coordinates and place texts go out exactly as the old unescaped URL had them.
+        QTest::newRow("store to coordinates")
+            << "Trebic,Cesko" << "49.2455,15.7696" << "AIzaSyA-0123456789_abcdefghijklmnopqrst"
+            << head + "&origins=Trebic,Cesko&destinations=49.2455,15.7696&key=AIzaSyA-0123456789_abcdefghijklmnopqrst";
+        QTest::newRow("coordinates to coordinates, negative")
+            << "-33.8688,151.2093" << "49.1951,-16.6068" << "K"
+            << head + "&origins=-33.8688,151.2093&destinations=49.1951,-16.6068&key=K";
+        QTest::newRow("blank in a place") << "Velke Mezirici,Cesko" << "49.1951,16.6068" << "K"
+                                          << head + "&origins=Velke%20Mezirici,Cesko&destinations=49.1951,16.6068&key=K";
+        QTest::newRow("characters of the query") << "A&b=c#d+e,Cesko" << "49.1,16.2" << "k&y"
+                                                 << head + "&origins=A%26b%3Dc%23d%2Be,Cesko&destinations=49.1,16.2&key=k%26y";
+        QTest::newRow("diacritics as UTF-8") << "Třebíč,Cesko" << "49.1,16.2" << "K"
+                                             << head + "&origins=T%C5%99eb%C3%AD%C4%8D,Cesko&destinations=49.1,16.2&key=K";
+    }
+    void requestUrl()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, destination);
+        QFETCH(QString, key);
+        QFETCH(QString, url);
+        ServiceSettings settings;
+        settings.apiKey = key;
+        const QString built = RouteDistances::requestUrl(settings, origin, destination);
+        QCOMPARE(built, url);
+        // Whatever the texts, the service reads back exactly them.
+        const QUrlQuery query(QUrl(built, QUrl::StrictMode));
+        QCOMPARE(query.queryItemValue(QStringLiteral("origins"), QUrl::FullyDecoded), origin);
+        QCOMPARE(query.queryItemValue(QStringLiteral("destinations"), QUrl::FullyDecoded), destination);
+        QCOMPARE(query.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded), key);
+    }
+
+    void requestGoesToTheConfiguredService()
+    {
+        ServiceSettings settings;
+        settings.distanceMatrixUrl = QStringLiteral("http://127.0.0.1:8765/maps/api/distancematrix/json");
+        settings.apiKey = QStringLiteral("offline-demo");
+        QCOMPARE(RouteDistances::requestUrl(settings, QStringLiteral("49.2,15.8"), QStringLiteral("Trebic,Cesko")),
+                 QStringLiteral("http://127.0.0.1:8765/maps/api/distancematrix/json?units=metrics&origins=49.2,15.8"
+                                "&destinations=Trebic,Cesko&key=offline-demo"));
+    }
+
+    void distanceOfAReply_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("km");
+        QTest::newRow("one decimal") << "12.3 km" << std::optional(12.3);
+        QTest::newRow("below one km") << "0.9 km" << std::optional(0.9);
+        QTest::newRow("metres") << "45 m" << std::optional(0.045);
+        QTest::newRow("the same point") << "1 m" << std::optional(0.001);
+        QTest::newRow("whole km") << "206 km" << std::optional(206.0);
+        QTest::newRow("thousands comma") << "3,670 km" << std::optional(3670.0);
+        QTest::newRow("two thousands commas") << "1,234,567 km" << std::optional(1234567.0);
+        QTest::newRow("zero") << "0 km" << std::optional(0.0);
+        // Not the service's way of writing a number: no guessing.
+        QTest::newRow("decimal comma") << "12,3 km" << std::optional<double>();
+        QTest::newRow("comma not before thousands") << "1,23 km" << std::optional<double>();
+        QTest::newRow("regional grouping") << "1 234,5 km" << std::optional<double>();
+        QTest::newRow("miles") << "7.6 mi" << std::optional<double>();
+        QTest::newRow("no unit") << "12.3" << std::optional<double>();
+        QTest::newRow("no number") << "km" << std::optional<double>();
+        QTest::newRow("empty") << "" << std::optional<double>();
+        QTest::newRow("negative") << "-5 km" << std::optional<double>();
+    }
+    void distanceOfAReply()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, km);
+        const std::optional<double> read = zpracuj(okReply(text));
+        QCOMPARE(read.has_value(), km.has_value());
+        if (km)
+            QCOMPARE(*read, *km);
+    }
+
+    // The number is the service's, so the user's regional settings play no part.
+    void distanceWhateverTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("C") << QLocale::c();
+        QTest::newRow("Czech") << QLocale(QLocale::Czech, QLocale::Czechia);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+    void distanceWhateverTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const auto decimal = zpracuj(okReply(QStringLiteral("12.3 km")));
+        const auto grouped = zpracuj(okReply(QStringLiteral("1,234 km")));
+        const auto comma = zpracuj(okReply(QStringLiteral("12,3 km")));
+        QLocale::setDefault(before);
+        QCOMPARE(decimal, std::optional(12.3));
+        QCOMPARE(grouped, std::optional(1234.0));
+        QCOMPARE(comma, std::optional<double>());
+    }
+
+    void replyWithoutADistance_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("place not found") << elementReply(QStringLiteral("NOT_FOUND"));
+        QTest::newRow("no route") << elementReply(QStringLiteral("ZERO_RESULTS"));
+        QTest::newRow("over the limit") << requestFailedReply(QStringLiteral("OVER_QUERY_LIMIT"));
+        QTest::newRow("key refused") << requestFailedReply(QStringLiteral("REQUEST_DENIED"));
+        QTest::newRow("error page") << QStringLiteral("<!DOCTYPE html>\n<html lang=en>\n<title>Error 500 (Server Error)!!1</title>\n");
+        QTest::newRow("broken off") << okReply(QStringLiteral("12.3 km")).left(200);
+        QTest::newRow("empty") << QString();
+        // The element's distance is there, but the request as a whole failed.
+        QString otherStatus = okReply(QStringLiteral("12.3 km"));
+        otherStatus.replace(otherStatus.lastIndexOf(QStringLiteral("\"OK\"")), 4, QStringLiteral("\"UNKNOWN_ERROR\""));
+        QTest::newRow("request not OK") << otherStatus;
+    }
+    void replyWithoutADistance()
+    {
+        QFETCH(QString, reply);
+        QCOMPARE(zpracuj(reply), std::optional<double>());
+    }
+
+    // Place names in the reply may hold the words the old text search cut at.
+    void addressesDoNotConfuseTheReading()
+    {
+        QCOMPARE(zpracuj(okReply(QStringLiteral("61.0 km"), QStringLiteral("Distance \\\"status\\\" km, Czechia"))),
+                 std::optional(61.0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRouteDistances)
+#include "tst_routedistances.moc"
