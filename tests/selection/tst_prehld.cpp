@@ -164,6 +164,12 @@ void TestPrehld::windowAsTheDispatcherSeesIt()
     QCOMPARE(labelText(w, "Label1"), QStringLiteral(" 25,000 T "));
     QCOMPARE(labelText(w, "Label3"), QStringLiteral(" 2,000 L "));
     QCOMPARE(labelText(w, "Label4"), QStringLiteral("1 500,000 KG"));
+    // The totals show their whole texts, right-aligned under the lists.
+    for (const char *name : {"Label1", "Label2", "Label3", "Label4"}) {
+        auto *label = w->findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), name);
+        QCOMPARE(label->geometry().right(), 421);
+    }
     // The lists are in a face with Courier New's metrics.
     const QFontInfo font(list(w, "suiListBox2")->font());
     QVERIFY2(font.family() == QLatin1String("Courier New") || font.family() == QLatin1String("Liberation Mono"),

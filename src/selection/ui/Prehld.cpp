@@ -123,6 +123,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     Label2 = makeTotal(totals, "Label2", 22, m_overview.totalLabel(Overview::VJ));
     Label3 = makeTotal(totals, "Label3", 40, m_overview.totalLabel(Overview::L));
     Label4 = makeTotal(totals, "Label4", 59, m_overview.totalLabel(Overview::KG));
+    showTotals();
     Label5 = new QLabel(totals);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setFont(courier(27));
@@ -194,10 +195,15 @@ void Tprehld::bringUp()
 
 void Tprehld::showTotals()
 {
-    Label1->setText(m_overview.totalLabel(Overview::T));
-    Label2->setText(m_overview.totalLabel(Overview::VJ));
-    Label3->setText(m_overview.totalLabel(Overview::L));
-    Label4->setText(m_overview.totalLabel(Overview::KG));
+    const std::pair<QLabel *, Overview::Unit> totals[] = {
+        {Label1, Overview::T}, {Label2, Overview::VJ}, {Label3, Overview::L}, {Label4, Overview::KG}};
+    for (const auto &[label, unit] : totals) {
+        label->setText(m_overview.totalLabel(unit));
+        // The label grows to the left: its right edge stays under the list.
+        const int right = label->geometry().right();
+        const int width = qMax(80, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+        label->setGeometry(right - width + 1, label->y(), width, label->height());
+    }
 }
 
 void Tprehld::showLists()
