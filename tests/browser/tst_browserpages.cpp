@@ -20,19 +20,6 @@ using namespace trasovka::test;
 
 namespace {
 
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    page->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("no answer from the page");
-    return result;
-}
-
 bool loadFile(TRuzaZeduzovFrm &w, const QString &file)
 {
     QWebEnginePage *page = browser(&w)->mainPage();
@@ -206,14 +193,14 @@ void TestBrowserPages::focusWarningShowsTheFieldsValueOutsideTheConsole()
     connect(browser(m_window.get()), &ChromiumBrowser::ConsoleMessage, this,
             [&](int, const QString &message, const QString &) { console.append(message); });
     QWebEnginePage *p = browser(m_window.get())->mainPage();
-    evaluate(p, QStringLiteral("document.getElementById('jmeno').focus(); 1"));
+    evalJs(p, QStringLiteral("document.getElementById('jmeno').focus(); 1"));
     QTRY_COMPARE_WITH_TIMEOUT(prompts.texts(), QStringList{QStringLiteral("Novák")}, 10000);
     QCOMPARE(MessageBox::answered().last().icon, MessageBox::Warning);
     QCOMPARE(prompts.captions().last(), QStringLiteral("Trasovka"));
 
     // A password field reports nothing; a text area reports its value.
-    evaluate(p, QStringLiteral("document.getElementById('heslo').focus(); 1"));
-    evaluate(p, QStringLiteral("document.getElementById('pozn').focus(); 1"));
+    evalJs(p, QStringLiteral("document.getElementById('heslo').focus(); 1"));
+    evalJs(p, QStringLiteral("document.getElementById('pozn').focus(); 1"));
     QTRY_COMPARE_WITH_TIMEOUT(prompts.texts().size(), 2, 10000);
     QCOMPARE(prompts.texts().last(), QStringLiteral("poznámka"));
     QTest::qWait(300);
@@ -224,7 +211,7 @@ void TestBrowserPages::focusWarningShowsTheFieldsValueOutsideTheConsole()
         QVERIFY2(!message.contains(QLatin1String("Novák")) && !message.contains(QLatin1String("poznámka")),
                  qPrintable(message));
     // The page itself cannot see the channel the values travel on.
-    QCOMPARE(evaluate(p, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
+    QCOMPARE(evalJs(p, QStringLiteral("typeof qt")).toString(), QStringLiteral("undefined"));
 }
 
 void TestBrowserPages::focusWarningsShareOneBox()
@@ -238,7 +225,7 @@ void TestBrowserPages::focusWarningsShareOneBox()
     QVERIFY(loadFile(*m_window, page));
 
     QWebEnginePage *p = browser(m_window.get())->mainPage();
-    evaluate(p, QStringLiteral("for (var i = 1; i <= 6; i++) document.getElementById('f' + i).focus(); 1"));
+    evalJs(p, QStringLiteral("for (var i = 1; i <= 6; i++) document.getElementById('f' + i).focus(); 1"));
     QTRY_VERIFY_WITH_TIMEOUT(!visibleBoxes().isEmpty() && visibleBoxes().first()->text() == QLatin1String("hodnota 6"),
                              10000);
     QTest::qWait(300);
@@ -267,12 +254,12 @@ void TestBrowserPages::shippedLayerSwitcherRaisesNoWarning()
     QVERIFY(showMap());
 
     QWebEnginePage *p = browser(m_window.get())->mainPage();
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(p, QStringLiteral("document.querySelectorAll('.prepinac .vrstva').length")).toInt(),
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(p, QStringLiteral("document.querySelectorAll('.prepinac .vrstva').length")).toInt(),
                               2, 20000);
-    QCOMPARE(evaluate(p, QStringLiteral("document.querySelectorAll('.leaflet-control-container input').length")).toInt(), 0);
+    QCOMPARE(evalJs(p, QStringLiteral("document.querySelectorAll('.leaflet-control-container input').length")).toInt(), 0);
 
     // The user clicks "terénní" with the mouse.
-    const QVariantList rect = evaluate(p, QStringLiteral(
+    const QVariantList rect = evalJs(p, QStringLiteral(
         "(function () { var r = document.querySelectorAll('.prepinac .vrstva')[1].getBoundingClientRect();"
         " return [r.left + r.width / 2, r.top + r.height / 2]; })()")).toList();
     QCOMPARE(rect.size(), 2);
@@ -282,7 +269,7 @@ void TestBrowserPages::shippedLayerSwitcherRaisesNoWarning()
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             QTest::mouseClick(render, Qt::LeftButton, {}, at);
-            return evaluate(p, QStringLiteral("document.querySelector('.prepinac .zvolena').textContent")).toString()
+            return evalJs(p, QStringLiteral("document.querySelector('.prepinac .zvolena').textContent")).toString()
                    == QString::fromUtf8("terénní");
         }(),
         10000);

@@ -128,22 +128,6 @@ QByteArray headerValues(bool showStore = false, const QString &store = QString()
         .toUtf8();
 }
 
-QVariant evalJs(QWebEnginePage *page, const QString &script)
-{
-    struct State {
-        QVariant result;
-        bool done = false;
-    };
-    auto state = std::make_shared<State>();
-    page->runJavaScript(script, [state](const QVariant &value) {
-        state->result = value;
-        state->done = true;
-    });
-    if (!QTest::qWaitFor([&] { return state->done; }, 20000))
-        qWarning("script did not finish: %s", qPrintable(script.left(80)));
-    return state->result;
-}
-
 // The main window on a fresh database, its map services sent to the loopback
 // stand-in (which knows no place until told), its prompts answered.
 class MapWindow {

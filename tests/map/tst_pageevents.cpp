@@ -61,22 +61,6 @@ QString jsString(const QString &text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-QVariant evalJs(QWebEnginePage *page, const QString &script)
-{
-    struct State {
-        QVariant result;
-        bool done = false;
-    };
-    auto state = std::make_shared<State>();
-    page->runJavaScript(script, [state](const QVariant &value) {
-        state->result = value;
-        state->done = true;
-    });
-    if (!QTest::qWaitFor([&] { return state->done; }, 20000))
-        qWarning("script did not finish: %s", qPrintable(script.left(80)));
-    return state->result;
-}
-
 QString bodyText(QWebEnginePage *page)
 {
     return evalJs(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString().trimmed();

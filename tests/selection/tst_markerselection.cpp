@@ -54,13 +54,8 @@ QStringList choiceTables(TestDatabase &db)
 
 int markerCount(QWebEnginePage *page)
 {
-    int count = -1;
-    bool done = false;
-    page->runJavaScript(QStringLiteral("document.querySelectorAll('.marker').length"), [&](const QVariant &v) {
-        count = v.toInt();
-        done = true;
-    });
-    return QTest::qWaitFor([&] { return done; }, 10000) ? count : -1;
+    const QVariant count = evalJs(page, QStringLiteral("document.querySelectorAll('.marker').length"));
+    return count.isValid() ? count.toInt() : -1;
 }
 
 // Clicks the tick cell of a row as the user does.

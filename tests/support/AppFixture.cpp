@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <memory>
 
 namespace trasovka::test {
 
@@ -82,6 +86,22 @@ std::unique_ptr<TRuzaZeduzovFrm> AppFixture::makeWindow(QWebEngineProfile *profi
 std::unique_ptr<ProgramWindows> AppFixture::makeWindows(QWebEngineProfile *profile)
 {
     return std::make_unique<ProgramWindows>(profile, paths);
+}
+
+QVariant evalJs(QWebEnginePage *page, const QString &script)
+{
+    struct State {
+        QVariant result;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    page->runJavaScript(script, [state](const QVariant &value) {
+        state->result = value;
+        state->done = true;
+    });
+    if (!QTest::qWaitFor([&] { return state->done; }, 20000))
+        qWarning("script did not finish: %s", qPrintable(script.left(80)));
+    return state->result;
 }
 
 bool closeFully(TRuzaZeduzovFrm &w)

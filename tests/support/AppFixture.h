@@ -15,6 +15,7 @@
 #include <memory>
 
 class QWebEngineProfile;
+class QWebEnginePage;
 
 namespace trasovka::test {
 
@@ -50,5 +51,8 @@ inline ChromiumBrowser *browser(QObject *w) { return w->findChild<ChromiumBrowse
 inline StatusPanels *statusBar(QWidget *w) { return w->findChild<StatusPanels *>(QStringLiteral("StatusBar1")); }
 inline QTimer *timer(QObject *w, const char *name) { return w->findChild<QTimer *>(QLatin1String(name)); }
 inline QString panel(QWidget *w, int index) { return statusBar(w)->panelText(index); }
+
+// Runs a script in a page and waits for its value (at most 20 s).
+QVariant evalJs(QWebEnginePage *page, const QString &script);
 
 } // namespace trasovka::test

@@ -53,22 +53,6 @@ QByteArray readAll(const QString &fileName)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QVariant evalJs(QWebEnginePage *page, const QString &script)
-{
-    struct State {
-        QVariant result;
-        bool done = false;
-    };
-    auto state = std::make_shared<State>();
-    page->runJavaScript(script, [state](const QVariant &value) {
-        state->result = value;
-        state->done = true;
-    });
-    if (!QTest::qWaitFor([&] { return state->done; }, 20000))
-        qWarning("script did not finish: %s", qPrintable(script.left(80)));
-    return state->result;
-}
-
 // The ids of the markers the page in the browser has made, in page order.
 QStringList markerIds(QWebEnginePage *page)
 {
