@@ -20,7 +20,7 @@ allowed() {
     selection)    echo "app data" ;;
     selection/ui) echo "app app/ui data selection web" ;;
     output)       echo "app" ;;
-    output/ui)    echo "app app/ui output" ;;
+    output/ui)    echo "app app/ui output selection" ;;
     browser)      echo "app" ;;
     browser/ui)   echo "app app/ui browser" ;;
     *)            echo "" ;;

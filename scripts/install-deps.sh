@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates
   libzint-dev libcpp-httplib-dev
   xvfb xauth
+  zbar-tools poppler-utils
 )
 
 missing=()

@@ -6,10 +6,10 @@
 # MariaDB server (build/test-mariadb, 127.0.0.1:33061) and create a fresh
 # database for each test.
 #
-# The suite runs twice by default ("both"): against a server with its default
-# settings, and then the database tests once more against a server set up as
-# an enterprise MySQL may be (ONLY_FULL_GROUP_BY, NO_BACKSLASH_ESCAPES,
-# group_concat_max_len 1024).
+# The database tests run against two servers by default ("both"): one with its
+# default settings (127.0.0.1:33061) and one set up as an enterprise MySQL may
+# be (127.0.0.1:33161: ONLY_FULL_GROUP_BY, NO_BACKSLASH_ESCAPES,
+# group_concat_max_len 1024); the second pass's tests end in "_enterprise".
 set -euo pipefail
 
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,22 +31,23 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_
 cmake --build "$build" -j"$(nproc)"
 "$scripts/install-leaflet.sh" "$build/bin"
 
-stop_server() {
-  # A server left over by an interrupted run would hold the tests' port.
+# Servers left over by an interrupted run would hold the tests' ports.
+stop_servers() {
   "$scripts/mariadb-private.sh" stop "$build/test-mariadb" 33061 >/dev/null 2>&1 || true
+  "$scripts/mariadb-private.sh" stop "$build/test-mariadb_enterprise" 33161 >/dev/null 2>&1 || true
 }
 
+case "$modes" in
+  default) labels=(-LE enterprise) ;;
+  enterprise) labels=(-L enterprise) ;;
+  both) labels=() ;;
+esac
+
 cd "$build"
+stop_servers
+# Both servers run side by side; the tests of the program window take turns
+# with the embedded browser, the others run beside them.
 status=0
-if [ "$modes" != enterprise ]; then
-  stop_server
-  echo "== tests against a server with its default settings"
-  TRASOVKA_TEST_SERVER_MODES=default ctest --output-on-failure "$@" || status=1
-fi
-if [ "$modes" != default ]; then
-  stop_server
-  echo "== database tests against a server set up like an enterprise MySQL"
-  TRASOVKA_TEST_SERVER_MODES=enterprise ctest --output-on-failure -L database "$@" || status=1
-fi
-stop_server
+ctest --output-on-failure -j"$(nproc)" "${labels[@]}" "$@" || status=1
+stop_servers
 exit $status

@@ -370,6 +370,14 @@ QString DbQuery::textAt(int row, const QString &name) const
     return rawText(m_visible[size_t(row)], name);
 }
 
+QString DbQuery::cellText(int row, int column) const
+{
+    if (row < 0 || row >= int(m_visible.size()) || column < 0 || column >= int(m_result.fieldNames.size()))
+        return {};
+    const auto &c = m_result.rows[size_t(m_visible[size_t(row)])][size_t(column)];
+    return c ? cp1250::toUnicode(*c) : QString();
+}
+
 QString DbQuery::rawText(int rawRow, const QString &name) const
 {
     if (rawRow < 0 || rawRow >= int(m_result.rows.size()))

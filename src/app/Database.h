@@ -135,6 +135,9 @@ public:
     QByteArray bytes(const QString &name) const; // raw bytes, for blobs
     // Field of any row (index from 0 over the visible rows).
     QString textAt(int row, const QString &name) const;
+    // Field of any row by its position (from 0), for a statement that names
+    // two of its fields alike.
+    QString cellText(int row, int column) const;
 
     // Record filter: while filtered, only rows it accepts are visible.
     using RecordFilter = std::function<bool(const DbQuery &query, int rawRow)>;

@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
     {
         // The windows of the program, in the order they are made; they live for
         // the whole run and go in the reverse order.
-        ProgramWindows windows(engine.profile());
+        // Any argument at all opens the report designer at the printout.
+        ProgramWindows windows(engine.profile(), StartupPaths::defaults(), QCoreApplication::arguments().size() > 1);
         TRuzaZeduzovFrm *RuzaZeduzovFrm = windows.RuzaZeduzovFrm.get();
 
         TerminationSignals termination;

@@ -3,6 +3,7 @@
 #include "app/TextHelpers.h"
 #include "app/ui/FileDialogs.h"
 #include "app/ui/ModalDialogs.h"
+#include "app/ui/PrintDialogs.h"
 #include "app/ui/PrintPreview.h"
 
 namespace trasovka::test {
@@ -23,6 +24,8 @@ Prompts::~Prompts()
     FileDialog::resetSeam();
     ModalDialogs::resetSeam();
     PrintPreview::resetSeam();
+    PrintDialog::resetSeam();
+    PageSetupDialog::resetSeam();
     setDesktopOpener({});
 }
 

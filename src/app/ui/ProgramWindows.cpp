@@ -7,9 +7,10 @@
 
 namespace trasovka {
 
-ProgramWindows::ProgramWindows(QWebEngineProfile *profile, const StartupPaths &paths)
+ProgramWindows::ProgramWindows(QWebEngineProfile *profile, const StartupPaths &paths, bool designer)
 {
     RuzaZeduzovFrm = std::make_unique<TRuzaZeduzovFrm>(profile, paths);
+    RuzaZeduzovFrm->setDesignerMode(designer);
     SimpleTextViewerFrm = std::make_unique<TSimpleTextViewerFrm>();
     Form2 = std::make_unique<TForm2>();
     Fhledat = std::make_unique<TFhledat>(RuzaZeduzovFrm->varietyList());

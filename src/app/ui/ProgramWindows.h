@@ -19,7 +19,10 @@ class TSimpleTextViewerFrm;
 
 class ProgramWindows {
 public:
-    explicit ProgramWindows(QWebEngineProfile *profile, const StartupPaths &paths = StartupPaths::defaults());
+    // designer: the program was started with an argument (the printout opens
+    // the report designer instead of the preview).
+    explicit ProgramWindows(QWebEngineProfile *profile, const StartupPaths &paths = StartupPaths::defaults(),
+                            bool designer = false);
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows &) = delete;
     ProgramWindows &operator=(const ProgramWindows &) = delete;

@@ -14,6 +14,7 @@
 #include "map/MapPage.h"
 #include "map/ui/BrowserStatus.h"
 #include "map/ui/MapPageController.h"
+#include "output/ui/ListPrintout.h"
 #include "selection/Overview.h"
 #include "selection/ui/Form2.h"
 #include "selection/ui/MarkerSelection.h"
@@ -197,6 +198,7 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_overview = new Overview(this);
     m_overview->setObjectName(QStringLiteral("overview"));
     m_selection = new MarkerSelection(ZConnection1, *m_overview, this);
+    m_printout = new ListPrintout(ZConnection1, *m_overview, this);
     m_selection->setPageScript(
         [this](const QString &script) { Chromium1->ExecuteJavaScript(script, Chromium1->currentUrl(), 0); });
 
@@ -489,6 +491,21 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);
     connect(prehld, &Tprehld::refreshRequested, m_documents, &DocumentCommands::suiButton1Click);
     connect(prehld, &Tprehld::pdfNotOpened, this, &TRuzaZeduzovFrm::showPdf);
+
+    ListPrintout::Context print;
+    print.orders = context.orders;
+    print.centres = [this] { return header->suiEdit1->text(); };
+    print.programFolder = m_paths.programFolder;
+    m_printout->setContext(print);
+    m_printout->setWindow(prehld);
+    connect(prehld, &Tprehld::printRequested, m_printout, &ListPrintout::suiButton2Click);
+    // A saved list leaves the overview as "zrušit vše" does.
+    connect(m_printout, &ListPrintout::listSaved, prehld, &Tprehld::suiButton1Click);
+}
+
+void TRuzaZeduzovFrm::setDesignerMode(bool designer)
+{
+    m_printout->setDesignerMode(designer);
 }
 
 void TRuzaZeduzovFrm::showPdf(const QString &path)

@@ -24,6 +24,7 @@ namespace trasovka {
 
 class BrowserStatus;
 class DocumentCommands;
+class ListPrintout;
 class MarkerSelection;
 class Overview;
 class PdfWindow;
@@ -69,6 +70,9 @@ public:
     Overview &overview() { return *m_overview; }
     // The choice dialog and the overview window, made after this window.
     void attachSelectionWindows(TForm2 *form2, Tprehld *prehld);
+    // Started with an argument: the printout opens the report designer
+    // instead of the preview.
+    void setDesignerMode(bool designer);
 
     // The store place as the route service gets it, set at the first show.
     const QString &sklad() const { return m_sklad; }
@@ -136,6 +140,7 @@ private:
     BrowserStatus *m_status;
     Overview *m_overview;
     MarkerSelection *m_selection;
+    ListPrintout *m_printout;
     QPointer<Tprehld> m_prehld;
     std::unique_ptr<PdfWindow> m_pdfWindow;
     std::unique_ptr<FormStorage> m_storage;
