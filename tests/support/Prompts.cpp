@@ -2,6 +2,7 @@
 
 #include "app/TextHelpers.h"
 #include "app/ui/FileDialogs.h"
+#include "app/ui/InputQuery.h"
 #include "app/ui/ModalDialogs.h"
 #include "app/ui/PrintDialogs.h"
 #include "app/ui/PrintPreview.h"
@@ -22,6 +23,7 @@ Prompts::~Prompts()
 {
     MessageBox::resetSeam();
     FileDialog::resetSeam();
+    InputQuery::resetSeam();
     ModalDialogs::resetSeam();
     PrintPreview::resetSeam();
     PrintDialog::resetSeam();

@@ -3,6 +3,7 @@
 #include "app/TextHelpers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +92,17 @@ QString RedirectEngineLog(const BrowserEngineSettings &settings)
     ::dup2(fd, STDERR_FILENO); // the page processes inherit the descriptor
     ::close(fd);
     return path;
+}
+
+void WriteEngineLog(const char *severity, const QString &text)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray line = QStringLiteral("[%1:%2:%3:trasovka] %4\n")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(now.toString(QStringLiteral("MMdd/HHmmss.zzz")), QLatin1String(severity), text)
+                                .toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 BrowserEngine::BrowserEngine(const BrowserEngineSettings &settings) : m_settings(settings)

@@ -28,6 +28,11 @@ void CreateGlobalCEFApp(const BrowserEngineSettings &settings = {});
 // stays on standard error).
 QString RedirectEngineLog(const BrowserEngineSettings &settings = {});
 
+// Writes one line into the engine's log (standard error, which the program
+// sends to the log file), in the engine's own form, so that the program's
+// entries sit between the engine's. severity: "INFO", "WARNING", "ERROR".
+void WriteEngineLog(const char *severity, const QString &text);
+
 // After QApplication: owns the browser profile all browsers of the program share.
 class BrowserEngine {
 public:

@@ -12,6 +12,7 @@ ProgramWindows::ProgramWindows(QWebEngineProfile *profile, const StartupPaths &p
     RuzaZeduzovFrm = std::make_unique<TRuzaZeduzovFrm>(profile, paths);
     RuzaZeduzovFrm->setDesignerMode(designer);
     SimpleTextViewerFrm = std::make_unique<TSimpleTextViewerFrm>();
+    RuzaZeduzovFrm->setTextViewer(SimpleTextViewerFrm.get());
     Form2 = std::make_unique<TForm2>();
     Fhledat = std::make_unique<TFhledat>(RuzaZeduzovFrm->varietyList());
     prehld = std::make_unique<Tprehld>(RuzaZeduzovFrm->connection(), RuzaZeduzovFrm->overview());

@@ -7,7 +7,10 @@
 #include "app/ui/FormStorage.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/StatusPanels.h"
+#include "browser/ui/BrowserTools.h"
+#include "browser/ui/PageRequests.h"
 #include "browser/ui/PdfWindow.h"
+#include "browser/ui/SimpleTextViewerFrm.h"
 #include "data/ui/DocumentCommands.h"
 #include "data/ui/FilterHeader.h"
 #include "data/ui/RadioGroup.h"
@@ -32,6 +35,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -129,8 +133,19 @@ void TRuzaZeduzovFrm::buildControls()
     NavControlPnl->setEnabled(false);
     layout->addWidget(NavControlPnl);
 
-    CEFWindowParent1 = new BrowserWindowParent(central);
-    layout->addWidget(CEFWindowParent1, 1);
+    // The page, and at its right the developer tools when they are open.
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    CEFWindowParent1 = new BrowserWindowParent(Splitter1);
+    DevTools = new QWidget(Splitter1);
+    DevTools->setObjectName(QStringLiteral("DevTools"));
+    auto *devToolsLayout = new QVBoxLayout(DevTools);
+    devToolsLayout->setContentsMargins(0, 0, 0, 0);
+    Splitter1->addWidget(CEFWindowParent1);
+    Splitter1->addWidget(DevTools);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    layout->addWidget(Splitter1, 1);
     setCentralWidget(central);
 
     StatusBar1 = new StatusPanels({100, 500, 100, 100, 50}, this);
@@ -226,6 +241,18 @@ void TRuzaZeduzovFrm::connectSubsystems()
     connect(m_map, &MapPageController::unlocatedChanged, this, &TRuzaZeduzovFrm::showUnlocated);
     connect(m_map, &MapPageController::selectionReported, this, &TRuzaZeduzovFrm::ukaz);
 
+    // The browser's own tools and what its pages ask for.
+    BrowserTools::Widgets tools;
+    tools.window = this;
+    tools.header = NavControlPnl;
+    tools.statusBar = StatusBar1;
+    tools.splitter = Splitter1;
+    tools.devTools = DevTools;
+    m_tools = new BrowserTools(Chromium1, tools, this);
+    m_pageRequests = new PageRequests(Chromium1, this, this);
+    connect(m_pageRequests, &PageRequests::statusText, this, &TRuzaZeduzovFrm::ShowStatusText);
+    connect(m_pageRequests, &PageRequests::panelText, StatusBar1, &StatusPanels::setPanelText);
+
     connect(m_documents, &DocumentCommands::panelText, StatusBar1, &StatusPanels::setPanelText);
     connect(m_map, &MapPageController::panelText, StatusBar1, &StatusPanels::setPanelText);
     connect(m_status, &BrowserStatus::panelText, StatusBar1, &StatusPanels::setPanelText);
@@ -250,9 +277,6 @@ void TRuzaZeduzovFrm::FormCreate()
 
     FCanClose = false;
     FClosing = false;
-    FResponse.clear();
-    FRequest.clear();
-    FNavigation.clear();
     // Linux desktops ask running programs before a session ends instead of
     // showing a registered reason; the reason is kept for the log only.
     FShutdownReason = QStringLiteral("RuzaZeduzov closing...");
@@ -387,6 +411,7 @@ void TRuzaZeduzovFrm::FormCloseQuery(bool &CanClose)
     Timer1->stop();
     m_map->setClosing();
     m_status->setClosing();
+    m_tools->setClosing();
     m_geocoding->cancel();
     hide();
     Chromium1->CloseAllBrowsers();
@@ -437,9 +462,6 @@ void TRuzaZeduzovFrm::FormDestroy()
         return;
     m_destroyed = true;
     saveStoredValues();
-    FResponse.clear();
-    FRequest.clear();
-    FNavigation.clear();
 }
 
 // --- forwards to the subsystems -----------------------------------------------
@@ -506,6 +528,11 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
 void TRuzaZeduzovFrm::setDesignerMode(bool designer)
 {
     m_printout->setDesignerMode(designer);
+}
+
+void TRuzaZeduzovFrm::setTextViewer(TSimpleTextViewerFrm *viewer)
+{
+    m_tools->setTextViewer(viewer);
 }
 
 void TRuzaZeduzovFrm::showPdf(const QString &path)

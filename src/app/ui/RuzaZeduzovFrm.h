@@ -17,12 +17,15 @@
 #include <memory>
 
 class QLabel;
+class QSplitter;
 class QTimer;
 class QWebEngineProfile;
 
 namespace trasovka {
 
 class BrowserStatus;
+class BrowserTools;
+class PageRequests;
 class DocumentCommands;
 class ListPrintout;
 class MarkerSelection;
@@ -37,6 +40,7 @@ class MapPageController;
 class StatusPanels;
 class StoreLocation;
 class TFhledat;
+class TSimpleTextViewerFrm;
 class VarietyList;
 
 // Where the window finds its files. The defaults are the program's own places;
@@ -73,6 +77,8 @@ public:
     // Started with an argument: the printout opens the report designer
     // instead of the preview.
     void setDesignerMode(bool designer);
+    // The text viewer, made after this window, shows headers and navigation entries.
+    void setTextViewer(TSimpleTextViewerFrm *viewer);
 
     // The store place as the route service gets it, set at the first show.
     const QString &sklad() const { return m_sklad; }
@@ -124,7 +130,9 @@ private:
     // --- controls ---------------------------------------------------------
     QWidget *NavControlPnl;
     FilterHeader *header;
+    QSplitter *Splitter1;
     QPointer<BrowserWindowParent> CEFWindowParent1;
+    QWidget *DevTools;
     StatusPanels *StatusBar1;
     QLabel *unlocatedIndicator;
     QLabel *serviceIndicator;
@@ -138,6 +146,8 @@ private:
     std::unique_ptr<StoreLocation> m_store;
     MapPageController *m_map;
     BrowserStatus *m_status;
+    BrowserTools *m_tools;
+    PageRequests *m_pageRequests;
     Overview *m_overview;
     MarkerSelection *m_selection;
     ListPrintout *m_printout;
@@ -150,7 +160,6 @@ private:
     bool FClosing = false;
     QString FShutdownReason;
     bool FHasShutdownReason = false;
-    QStringList FResponse, FRequest, FNavigation;
 
     QString m_sklad;
     bool m_restored = false;

@@ -2,16 +2,24 @@
 
 #include "app/TextHelpers.h"
 #include "app/ui/MessageBoxes.h"
+#include "browser/MediaAccess.h"
 #include "browser/ui/PagePrinter.h"
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QFile>
-#include <QInputDialog>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineCertificateError>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -66,7 +74,166 @@ bool isWebAddress(const QUrl &url)
            || scheme == QLatin1String("mailto") || scheme == QLatin1String("tel");
 }
 
+// The page's frames, depth first in document order, the main frame first:
+// each frame's name. A frame of another site does not tell its name; it is
+// then read from its element in the parent, when the parent may be read.
+const char kFrameNamesScript[] = R"JS(
+(function () {
+  var names = [];
+  function nameOf(parent, frame) {
+    try { return String(frame.name || ''); } catch (e) {}
+    try {
+      var els = parent.document.querySelectorAll('iframe, frame');
+      for (var i = 0; i < els.length; ++i)
+        if (els[i].contentWindow === frame) return els[i].getAttribute('name') || '';
+    } catch (e) {}
+    return '';
+  }
+  function walk(w, name) {
+    names.push(name);
+    var n = 0;
+    try { n = w.frames.length; } catch (e) {}
+    for (var i = 0; i < n; ++i) walk(w.frames[i], nameOf(w, w.frames[i]));
+  }
+  walk(window, String(window.name || ''));
+  return names;
+})()
+)JS";
+
+// The HTML or the text of the first frame (depth first) of the given name that
+// the page may read; null when there is none.
+QString namedFrameScript(const QString &frameName, bool html)
+{
+    QString quoted = frameName;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    for (const auto &[from, to] : {std::pair{u"'", u"\\'"}, std::pair{u"\n", u"\\n"}, std::pair{u"\r", u"\\r"},
+                                   std::pair{u"\u2028", u"\\u2028"}, std::pair{u"\u2029", u"\\u2029"},
+                                   std::pair{u"<", u"\\x3c"}})
+        quoted.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+    return QStringLiteral(R"JS(
+(function (wanted, html) {
+  function find(w) {
+    for (var i = 0; i < w.frames.length; ++i) {
+      var f = w.frames[i];
+      try { if (f.name === wanted) return f; } catch (e) {}
+      var inner = null;
+      try { inner = find(f); } catch (e) {}
+      if (inner) return inner;
+    }
+    return null;
+  }
+  var frame = find(window);
+  if (!frame) return null;
+  try {
+    var doc = frame.document;
+    if (html) return doc.documentElement ? doc.documentElement.outerHTML : '';
+    return doc.body ? doc.body.innerText : (doc.documentElement ? doc.documentElement.innerText : '');
+  } catch (e) { return null; }
+})('%1', %2)
+)JS")
+        .arg(quoted, html ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+std::uint32_t mediaBits(QWebEnginePage::Feature feature)
+{
+    switch (feature) {
+    case QWebEnginePage::MediaAudioCapture: return MediaDeviceAudio;
+    case QWebEnginePage::MediaVideoCapture: return MediaDeviceVideo;
+    case QWebEnginePage::MediaAudioVideoCapture: return MediaDeviceAudio | MediaDeviceVideo;
+    case QWebEnginePage::DesktopVideoCapture: return MediaDesktopVideo;
+    case QWebEnginePage::DesktopAudioVideoCapture: return MediaDesktopAudio | MediaDesktopVideo;
+    default: return 0;
+    }
+}
+
 } // namespace
+
+// --- answers a page waits for -------------------------------------------------
+
+struct FileDialogCallback::State {
+    struct Answer {
+        bool answered = false;
+        bool accepted = false;
+        QStringList paths;
+        QPointer<QEventLoop> loop;
+        void give(bool ok, const QStringList &list)
+        {
+            if (answered)
+                return;
+            answered = true;
+            accepted = ok;
+            paths = list;
+            if (loop)
+                loop->quit();
+        }
+    };
+    std::shared_ptr<Answer> answer;
+    ~State()
+    {
+        if (answer)
+            answer->give(false, {}); // the last copy went unanswered
+    }
+};
+
+void FileDialogCallback::Continue(const QStringList &paths)
+{
+    if (d && d->answer)
+        d->answer->give(true, paths);
+}
+
+void FileDialogCallback::Cancel()
+{
+    if (d && d->answer)
+        d->answer->give(false, {});
+}
+
+bool FileDialogCallback::pending() const
+{
+    return d && d->answer && !d->answer->answered;
+}
+
+struct MediaAccessCallback::State {
+    QPointer<ChromiumBrowser> owner;
+    QPointer<QWebEnginePage> page;
+    int browserId = 0;
+    QUrl origin;
+    QWebEnginePage::Feature feature{};
+    std::uint32_t requested = 0;
+    bool answered = false;
+
+    void give(std::uint32_t allowed)
+    {
+        if (answered)
+            return;
+        answered = true;
+        const bool granted = requested != 0 && (allowed & requested) == requested;
+        if (page)
+            page->setFeaturePermission(origin, feature,
+                                       granted ? QWebEnginePage::PermissionGrantedByUser
+                                               : QWebEnginePage::PermissionDeniedByUser);
+        if (owner)
+            emit owner->MediaAccessChange(browserId, granted && (requested & (MediaDeviceVideo | MediaDesktopVideo)),
+                                          granted && (requested & (MediaDeviceAudio | MediaDesktopAudio)));
+    }
+    ~State() { give(0); }
+};
+
+void MediaAccessCallback::Continue(std::uint32_t allowed)
+{
+    if (d)
+        d->give(allowed);
+}
+
+void MediaAccessCallback::Cancel()
+{
+    if (d)
+        d->give(0);
+}
+
+bool MediaAccessCallback::pending() const
+{
+    return d && !d->answered;
+}
 
 // The object a page's focus script talks to.
 class FocusNotices : public QObject {
@@ -82,10 +249,12 @@ signals:
 // and sends links from the program's own pages to other sites to the desktop.
 class BrowserPage : public QWebEnginePage {
 public:
-    BrowserPage(ChromiumBrowser *owner, QWebEngineProfile *profile, QObject *parent)
+    BrowserPage(ChromiumBrowser *owner, QWebEngineProfile *profile, QObject *parent, bool devTools)
         : QWebEnginePage(profile, parent), m_owner(owner)
     {
         notices = new FocusNotices(this);
+        if (devTools)
+            return; // the developer tools are the engine's own page
         auto *channel = new QWebChannel(this);
         channel->registerObject(QStringLiteral("focusNotices"), notices);
         setWebChannel(channel, QWebEngineScript::ApplicationWorld);
@@ -144,6 +313,39 @@ protected:
         return QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
     }
 
+    // The engine waits for the chooser's answer; the window answers it from its
+    // own queue (the request goes through a posted message), so the page waits
+    // here until the answer came, the request was replaced or the browser closes.
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles, const QStringList &accepted) override
+    {
+        DialogScope scope(this);
+        FileDialogInfo info;
+        switch (mode) {
+        case FileSelectOpenMultiple: info.mode = 1; break;
+        case FileSelectUploadFolder: info.mode = 2; break;
+        case FileSelectSave: info.mode = 3; break;
+        default: info.mode = 0; break;
+        }
+        info.defaultFilePath = oldFiles.value(0);
+        info.acceptFilters = accepted;
+        auto answer = std::make_shared<FileDialogCallback::State::Answer>();
+        info.callback.d = std::make_shared<FileDialogCallback::State>();
+        info.callback.d->answer = answer;
+        bool handled = false;
+        emit m_owner->FileDialog(id, info, &handled);
+        if (!handled)
+            return QWebEnginePage::chooseFiles(mode, oldFiles, accepted);
+        m_owner->cancelFileChoosers(-1); // forget the answered ones
+        m_owner->m_pendingChoosers.append({id, info.callback.d});
+        info = FileDialogInfo(); // only the handler's copy may keep the request open
+        if (!answer->answered) {
+            QEventLoop loop;
+            answer->loop = &loop;
+            loop.exec();
+        }
+        return answer->accepted ? answer->paths : QStringList();
+    }
+
 private:
     // Counts the page's open dialogs; when the last one has gone and the stack
     // has unwound, the component looks again at what waited for it.
@@ -170,16 +372,40 @@ private:
 
 class BrowserView : public QWebEngineView {
 public:
-    BrowserView(ChromiumBrowser *owner, QWebEngineProfile *profile, QWidget *parent)
-        : QWebEngineView(parent), m_owner(owner)
+    BrowserView(ChromiumBrowser *owner, QWebEngineProfile *profile, QWidget *parent, bool devTools = false)
+        : QWebEngineView(parent), devTools(devTools), m_owner(owner)
     {
-        setPage(new BrowserPage(owner, profile, this));
+        setPage(new BrowserPage(owner, profile, this, devTools));
         installEventFilter(this);
     }
     BrowserPage *browserPage() const { return static_cast<BrowserPage *>(page()); }
     int id = 0;
+    const bool devTools;
 
 protected:
+    // The engine's own items for the spot clicked, then the window's commands.
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QMenu *menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        ContextMenuParams params;
+        if (QWebEngineContextMenuRequest *request = lastContextMenuRequest())
+            params.position = request->position();
+        else
+            params.position = event->pos();
+        params.frameValid = page() != nullptr;
+        emit m_owner->BeforeContextMenu(id, menu, params);
+        const int browserId = id;
+        QPointer<ChromiumBrowser> owner = m_owner;
+        QObject::connect(menu, &QMenu::triggered, m_owner, [owner, browserId, params](QAction *action) {
+            bool ok = false;
+            const int command = action->data().toInt(&ok);
+            if (ok && command > 26500 && owner)
+                emit owner->ContextMenuCommand(browserId, command, params);
+        });
+        menu->popup(event->globalPos());
+    }
+
     QWebEngineView *createWindow(QWebEnginePage::WebWindowType) override
     {
         return m_owner->MultiBrowserMode ? m_owner->createPopup() : nullptr;
@@ -230,6 +456,13 @@ ChromiumBrowser::ChromiumBrowser(QWebEngineProfile *profile, QObject *parent)
     : QObject(parent), m_profile(profile)
 {
     setObjectName(QStringLiteral("Chromium1"));
+    // The profile is shared with other windows of the program: only downloads
+    // of this component's pages are its business.
+    connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *download) {
+        const int id = browserOfPage(download->page());
+        if (id != 0)
+            emit BeforeDownload(id, download);
+    });
 }
 
 ChromiumBrowser::~ChromiumBrowser()
@@ -296,6 +529,52 @@ void ChromiumBrowser::wireView(int id, BrowserView *view)
     });
     auto *printer = new PagePrinter(view);
     connect(view, &QWebEngineView::printRequested, printer, &PagePrinter::print);
+
+    connect(page, &QWebEnginePage::certificateError, this, [this, id](const QWebEngineCertificateError &error) {
+        bool accept = false;
+        emit CertificateError(id, int(error.type()), error.url(), &accept);
+        QWebEngineCertificateError answer = error;
+        if (accept)
+            answer.acceptCertificate();
+        else
+            answer.rejectCertificate();
+    });
+    connect(page, &QWebEnginePage::selectClientCertificate, this,
+            [this, id](QWebEngineClientCertificateSelection selection) {
+                bool handled = false;
+                emit SelectClientCertificate(id, selection, &handled);
+                // Not handled: the engine's default, no certificate.
+            });
+    connect(page, &QWebEnginePage::featurePermissionRequested, this,
+            [this, id, page](const QUrl &origin, QWebEnginePage::Feature feature) {
+                const std::uint32_t bits = mediaBits(feature);
+                if (bits == 0) {
+                    // Where the user is, notifications, the mouse: nothing of
+                    // the program needs them.
+                    page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                    return;
+                }
+                MediaAccessCallback callback;
+                callback.d = std::make_shared<MediaAccessCallback::State>();
+                callback.d->owner = this;
+                callback.d->page = page;
+                callback.d->browserId = id;
+                callback.d->origin = origin;
+                callback.d->feature = feature;
+                callback.d->requested = bits;
+                bool handled = false;
+                emit RequestMediaAccessPermission(id, origin, bits, callback, &handled);
+                if (!handled)
+                    callback.Cancel();
+            });
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this, id](QWebEngineFullScreenRequest request) {
+        if (id != m_mainId) {
+            request.reject();
+            return;
+        }
+        request.accept();
+        emit FullScreenModeChange(id, request.toggleOn());
+    });
 }
 
 bool ChromiumBrowser::CreateBrowser(QWidget *parent)
@@ -308,6 +587,8 @@ bool ChromiumBrowser::CreateBrowser(QWidget *parent)
     view->setGeometry(parent->rect());
     view->show();
     m_mainId = addBrowser(view, parent);
+    // A page's full-screen control (a video, a map) may take the whole screen.
+    view->page()->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     if (!DefaultUrl.isEmpty())
         view->load(QUrl(DefaultUrl));
     // The window learns of the new browser through the event loop, never from
@@ -383,11 +664,15 @@ void ChromiumBrowser::askToClose(int id)
     if (it == m_browsers.end())
         return;
     if (it->view && it->view->browserPage()->dialogDepth > 0) {
-        // The page is inside an alert (or confirm, prompt): close the dialog and
-        // ask once the page has come out of it (dialogsLeft).
+        // The page is inside an alert (or confirm, prompt, file chooser): close
+        // the dialog and ask once the page has come out of it (dialogsLeft).
         MessageBox::rejectBoxesOf(it->view);
+        cancelFileChoosers(id);
         return;
     }
+    // The developer tools go with the browser they inspect.
+    if (const int tools = devToolsOf(id))
+        closeBrowser(tools);
     CloseAction action = CloseAction::cbaClose;
     emit Close(id, &action);
     it = m_browsers.find(id);
@@ -437,6 +722,7 @@ void ChromiumBrowser::finishClose(int id)
     auto it = m_browsers.find(id);
     if (it == m_browsers.end())
         return;
+    cancelFileChoosers(id);
     Browser b = *it;
     m_browsers.erase(it);
     if (id == m_mainId)
@@ -501,6 +787,279 @@ QWidget *ChromiumBrowser::hostWindowOf(int browserId) const
 {
     auto it = m_browsers.constFind(browserId);
     return it == m_browsers.cend() ? nullptr : it->host.data();
+}
+
+int ChromiumBrowser::browserOfPage(const QWebEnginePage *page) const
+{
+    if (!page)
+        return 0;
+    for (auto it = m_browsers.cbegin(); it != m_browsers.cend(); ++it)
+        if (it->view && it->view->page() == page)
+            return it.key();
+    return 0;
+}
+
+// --- developer tools -------------------------------------------------------------
+
+int ChromiumBrowser::devToolsOf(int browserId) const
+{
+    for (auto it = m_browsers.cbegin(); it != m_browsers.cend(); ++it)
+        if (it->inspected == browserId && !it->closing)
+            return it.key();
+    return 0;
+}
+
+void ChromiumBrowser::ShowDevTools(bool inspect, QWidget *panel)
+{
+    QWebEnginePage *inspected = mainPage();
+    if (!inspected || !panel)
+        return;
+    int tools = devToolsOf(m_mainId);
+    if (tools == 0 || m_browsers[tools].host != panel) {
+        if (tools != 0)
+            closeDevToolsBrowser(tools);
+        auto *view = new BrowserView(this, m_profile, panel, true);
+        if (panel->layout())
+            panel->layout()->addWidget(view);
+        view->setGeometry(panel->rect());
+        view->show();
+        tools = addBrowser(view, panel);
+        m_browsers[tools].inspected = m_mainId;
+        QMetaObject::invokeMethod(this, [this, tools]() {
+            if (m_browsers.contains(tools))
+                emit AfterCreated(tools);
+        }, Qt::QueuedConnection);
+    }
+    inspected->setDevToolsPage(m_browsers[tools].view->page());
+    // The engine inspects where its context menu was last opened.
+    if (inspect)
+        inspected->triggerAction(QWebEnginePage::InspectElement);
+}
+
+void ChromiumBrowser::CloseDevTools(QWidget *panel)
+{
+    const int tools = devToolsOf(m_mainId);
+    if (tools == 0 || m_browsers[tools].host != panel)
+        return;
+    if (QWebEnginePage *inspected = mainPage())
+        inspected->setDevToolsPage(nullptr);
+    closeDevToolsBrowser(tools);
+}
+
+void ChromiumBrowser::closeDevToolsBrowser(int id)
+{
+    auto it = m_browsers.find(id);
+    if (it == m_browsers.end())
+        return;
+    // Tools of these tools go first.
+    if (const int inner = devToolsOf(id))
+        closeDevToolsBrowser(inner);
+    it = m_browsers.find(id);
+    it->closing = true;
+    finishClose(id);
+}
+
+void ChromiumBrowser::ShowDevToolsWindow(int browserId)
+{
+    QWebEnginePage *inspected = pageOf(browserId);
+    if (!inspected)
+        return;
+    if (QWidget *existing = devToolsWindowOf(browserId)) {
+        existing->raise();
+        existing->activateWindow();
+        return;
+    }
+    QWidget *owner = hostWindowOf(browserId);
+    auto *window = new QWidget(owner ? owner->window() : nullptr, Qt::Window);
+    window->setObjectName(QStringLiteral("DevToolsWindow"));
+    window->setWindowTitle(QStringLiteral("DevTools"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new BrowserView(this, m_profile, window, true);
+    layout->addWidget(view);
+    const int id = addBrowser(view, window);
+    m_browsers[id].inspected = browserId;
+    connect(window, &QObject::destroyed, this, [this, id]() {
+        if (m_browsers.contains(id) && !m_browsers[id].closing) {
+            m_browsers[id].closing = true;
+            QMetaObject::invokeMethod(this, [this, id]() { finishClose(id); }, Qt::QueuedConnection);
+        }
+    });
+    inspected->setDevToolsPage(view->page());
+    window->show();
+    QMetaObject::invokeMethod(this, [this, id]() {
+        if (m_browsers.contains(id))
+            emit AfterCreated(id);
+    }, Qt::QueuedConnection);
+}
+
+QWidget *ChromiumBrowser::devToolsWindowOf(int browserId) const
+{
+    for (auto it = m_browsers.cbegin(); it != m_browsers.cend(); ++it)
+        if (it->inspected == browserId && !it->closing && it->host && it->host->isWindow())
+            return it->host.data();
+    return nullptr;
+}
+
+// --- the page's state and contents ----------------------------------------------
+
+bool ChromiumBrowser::AudioMuted() const
+{
+    QWebEnginePage *p = mainPage();
+    return p && p->isAudioMuted();
+}
+
+void ChromiumBrowser::SetAudioMuted(bool muted)
+{
+    if (QWebEnginePage *p = mainPage())
+        p->setAudioMuted(muted);
+}
+
+void ChromiumBrowser::SetFocus(bool focus)
+{
+    if (QWebEngineView *v = mainView(); v && focus)
+        v->setFocus(Qt::OtherFocusReason);
+}
+
+bool ChromiumBrowser::TakeSnapshot(QImage &image) const
+{
+    QWebEngineView *v = mainView();
+    if (!v || v->width() <= 0 || v->height() <= 0)
+        return false;
+    image = v->grab().toImage();
+    return !image.isNull();
+}
+
+void ChromiumBrowser::runFrameScript(const QString &script, std::function<void(const QVariant &)> done)
+{
+    QWebEnginePage *p = mainPage();
+    if (!p)
+        return;
+    QPointer<ChromiumBrowser> self = this;
+    p->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant &value) {
+        if (self)
+            done(value);
+    });
+}
+
+void ChromiumBrowser::RetrieveHTML(const QString &frameName)
+{
+    QWebEnginePage *p = mainPage();
+    if (!p)
+        return;
+    QPointer<ChromiumBrowser> self = this;
+    if (frameName.isEmpty()) {
+        p->toHtml([self](const QString &html) {
+            if (self)
+                emit self->TextResultAvailable(html);
+        });
+        return;
+    }
+    runFrameScript(namedFrameScript(frameName, true), [this](const QVariant &value) {
+        if (value.typeId() == QMetaType::QString)
+            emit TextResultAvailable(value.toString());
+    });
+}
+
+void ChromiumBrowser::RetrieveText(const QString &frameName)
+{
+    QWebEnginePage *p = mainPage();
+    if (!p)
+        return;
+    QPointer<ChromiumBrowser> self = this;
+    if (frameName.isEmpty()) {
+        p->toPlainText([self](const QString &text) {
+            if (self)
+                emit self->TextResultAvailable(text);
+        });
+        return;
+    }
+    runFrameScript(namedFrameScript(frameName, false), [this](const QVariant &value) {
+        if (value.typeId() == QMetaType::QString)
+            emit TextResultAvailable(value.toString());
+    });
+}
+
+void ChromiumBrowser::GetFrameNames(std::function<void(bool, const QStringList &)> callback)
+{
+    if (!mainPage()) {
+        callback(false, {});
+        return;
+    }
+    runFrameScript(QString::fromUtf8(kFrameNamesScript), [callback](const QVariant &value) {
+        if (value.typeId() != QMetaType::QVariantList) {
+            callback(false, {});
+            return;
+        }
+        QStringList names;
+        for (const QVariant &name : value.toList())
+            names << name.toString();
+        callback(true, names);
+    });
+}
+
+void ChromiumBrowser::GetFrameIdentifiers(std::function<void(bool, const QList<qint64> &)> callback)
+{
+    GetFrameNames([callback](bool ok, const QStringList &names) {
+        QList<qint64> ids;
+        if (ok)
+            for (qsizetype i = 0; i < names.size(); ++i)
+                ids << qint64(i + 1);
+        callback(ok, ids);
+    });
+}
+
+void ChromiumBrowser::GetNavigationEntries(bool currentOnly)
+{
+    QWebEnginePage *p = mainPage();
+    if (!p)
+        return;
+    const QWebEngineHistory *history = p->history();
+    QList<QWebEngineHistoryItem> items = history->items();
+    const int current = history->currentItemIndex();
+    if (currentOnly)
+        items = current >= 0 && current < items.size() ? QList<QWebEngineHistoryItem>{items.at(current)}
+                                                        : QList<QWebEngineHistoryItem>{};
+    // The entries arrive later, one by one, as they do from the engine.
+    QMetaObject::invokeMethod(this, [this, items, current, currentOnly]() {
+        const int total = int(items.size());
+        for (int i = 0; i < total; ++i) {
+            bool goOn = false;
+            const QWebEngineHistoryItem &item = items.at(i);
+            emit NavigationVisitorResultAvailable(item.url(), item.isValid(), currentOnly || i == current, i, total, &goOn);
+            if (!goOn)
+                break;
+        }
+    }, Qt::QueuedConnection);
+}
+
+void ChromiumBrowser::ExecuteJavaScriptIn(int browserId, const QString &code, const QUrl &scriptUrl, int)
+{
+    QWebEnginePage *p = pageOf(browserId);
+    if (!p)
+        return;
+    QString script = code;
+    if (!scriptUrl.isEmpty())
+        script += QStringLiteral("\n//# sourceURL=") + QString::fromLatin1(scriptUrl.toEncoded());
+    p->runJavaScript(script, QWebEngineScript::MainWorld);
+}
+
+// --- file choosers ----------------------------------------------------------------
+
+void ChromiumBrowser::cancelFileChoosers(int browserId)
+{
+    for (auto it = m_pendingChoosers.begin(); it != m_pendingChoosers.end();) {
+        std::shared_ptr<FileDialogCallback::State> state = it->second.lock();
+        if (!state || !state->answer || state->answer->answered) {
+            it = m_pendingChoosers.erase(it);
+        } else if (it->first == browserId) {
+            it = m_pendingChoosers.erase(it);
+            state->answer->give(false, {});
+        } else {
+            ++it;
+        }
+    }
 }
 
 } // namespace trasovka

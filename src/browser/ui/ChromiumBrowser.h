@@ -6,12 +6,21 @@
 // the browser go completely before it destroys the panel the browser lives in.
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QUrl>
+#include <QWebEngineClientCertificateSelection>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWebEngineDownloadRequest;
 class QWebEngineProfile;
 class QWebEngineView;
 class QWebEnginePage;
@@ -19,6 +28,52 @@ class QWebEnginePage;
 namespace trasovka {
 
 class BrowserView;
+
+// Where a page's context menu was opened.
+struct ContextMenuParams {
+    QPoint position;       // in the view, as the page reported it
+    bool frameValid = false; // the page is there to run a script in
+};
+
+// The answer a page waits for when it opened a file chooser. Answered at most
+// once; dropped unanswered (the last copy gone) it cancels the chooser, so the
+// page never waits for an answer that will not come.
+class FileDialogCallback {
+public:
+    void Continue(const QStringList &paths);
+    void Cancel();
+    bool pending() const;
+
+private:
+    friend class ChromiumBrowser;
+    friend class BrowserPage;
+    struct State;
+    std::shared_ptr<State> d;
+};
+
+// The answer to a page's request for the camera, the microphone or the screen.
+// Dropped unanswered, it refuses.
+class MediaAccessCallback {
+public:
+    // allowed: the bits granted (MediaAccessBit); 0 refuses.
+    void Continue(std::uint32_t allowed);
+    void Cancel();
+    bool pending() const;
+
+private:
+    friend class ChromiumBrowser;
+    struct State;
+    std::shared_ptr<State> d;
+};
+
+// A page's file chooser: 0 open one file, 1 open several, 2 a folder, 3 save.
+struct FileDialogInfo {
+    int mode = 0;
+    QString title;
+    QString defaultFilePath;
+    QStringList acceptFilters;
+    FileDialogCallback callback;
+};
 
 // The panel that hosts the main browser (keeps the browser filling it).
 class BrowserWindowParent : public QWidget {
@@ -66,6 +121,39 @@ public:
     // True while a page of the browser is showing an alert, confirm or prompt.
     bool inDialog(int browserId) const;
 
+    // --- browser tools ------------------------------------------------------
+    // Opens the main browser's developer tools inside panel, inspecting the
+    // element where the page's context menu was last opened when inspect is
+    // set. The tools are a browser of their own, reported as such.
+    void ShowDevTools(bool inspect, QWidget *panel);
+    void CloseDevTools(QWidget *panel);
+    // The developer tools of any other browser, in a top-level window of their
+    // own titled "DevTools".
+    void ShowDevToolsWindow(int browserId);
+    QWidget *devToolsWindowOf(int browserId) const;
+
+    bool AudioMuted() const;
+    void SetAudioMuted(bool muted);
+    void SetFocus(bool focus);
+    // The page as it is shown now; a null image when there is no page or no area.
+    bool TakeSnapshot(QImage &image) const;
+    // The HTML source or the text of a frame (the main frame for an empty
+    // name); the result arrives through TextResultAvailable, for a frame that
+    // cannot be read not at all.
+    void RetrieveHTML(const QString &frameName = QString());
+    void RetrieveText(const QString &frameName = QString());
+    // The page's frames, the main frame first, then depth first in document
+    // order. An identifier is the frame's place in that order (1 for the main
+    // frame); a name is the frame's name. The answer comes through the callback
+    // on the window's thread; false when the page could not be asked.
+    void GetFrameIdentifiers(std::function<void(bool ok, const QList<qint64> &ids)> callback);
+    void GetFrameNames(std::function<void(bool ok, const QStringList &names)> callback);
+    // Every navigation entry of the main browser (currentOnly: only the current
+    // one), oldest first, one NavigationVisitorResultAvailable each.
+    void GetNavigationEntries(bool currentOnly);
+    // Runs a script in the page of the menu; a page that is gone runs nothing.
+    void ExecuteJavaScriptIn(int browserId, const QString &code, const QUrl &scriptUrl, int startLine);
+
     void LoadURL(const QUrl &url);
     void Reload();
     // Runs a script in the main frame of the main browser; its console
@@ -105,11 +193,33 @@ signals:
     // desktop's web browser was asked to open it.
     void ExternalLinkOpened(int browserId, const QUrl &url);
 
+    // The page's context menu, with the engine's own items, before it shows:
+    // the window adds its commands (each action's data is its command id).
+    void BeforeContextMenu(int browserId, QMenu *menu, const trasovka::ContextMenuParams &params);
+    void ContextMenuCommand(int browserId, int commandId, const trasovka::ContextMenuParams &params);
+    void TextResultAvailable(const QString &text);
+    // One entry per call; the visit goes on while *goOn is true.
+    void NavigationVisitorResultAvailable(const QUrl &entry, bool valid, bool current, int index, int total, bool *goOn);
+
+    // A page's requests. A handler that answers later sets *handled (file
+    // chooser) and keeps the callback; otherwise the engine's default holds.
+    void FileDialog(int browserId, const trasovka::FileDialogInfo &info, bool *handled);
+    // *accept false (the default) refuses the certificate: the request fails.
+    void CertificateError(int browserId, int errorCode, const QUrl &url, bool *accept);
+    void SelectClientCertificate(int browserId, QWebEngineClientCertificateSelection selection, bool *handled);
+    void RequestMediaAccessPermission(int browserId, const QUrl &origin, std::uint32_t requested,
+                                      trasovka::MediaAccessCallback callback, bool *handled);
+    void MediaAccessChange(int browserId, bool videoAccess, bool audioAccess);
+    // A download a page of this component started, and its progress.
+    void BeforeDownload(int browserId, QWebEngineDownloadRequest *download);
+    void FullScreenModeChange(int browserId, bool fullScreen);
+
 private:
     struct Browser {
         QPointer<BrowserView> view;
         QPointer<QWidget> host;  // the panel or the further window holding the view
         bool closing = false;
+        int inspected = 0;       // a DevTools browser: whose tools it shows
     };
     int addBrowser(BrowserView *view, QWidget *host);
     void wireView(int id, BrowserView *view);
@@ -120,12 +230,19 @@ private:
     void dialogsLeft();
     bool anyInDialog() const;
     BrowserView *createPopup();
+    int browserOfPage(const QWebEnginePage *page) const;
+    int devToolsOf(int browserId) const;
+    void closeDevToolsBrowser(int id);
+    QStringList runFileChooser(int browserId, int mode, const QStringList &oldFiles, const QStringList &accepted);
+    void cancelFileChoosers(int browserId);
+    void runFrameScript(const QString &script, std::function<void(const QVariant &)> done);
     friend class BrowserView;
     friend class BrowserPage;
 
     QWebEngineProfile *m_profile;
     QHash<int, Browser> m_browsers;
     QList<QPointer<QWidget>> m_releasedHosts;
+    QList<QPair<int, std::weak_ptr<FileDialogCallback::State>>> m_pendingChoosers;
     int m_mainId = 0;
     int m_nextId = 1;
 };

@@ -1,9 +1,11 @@
 #pragma once
 // Shows a longer text (server headers, navigation entries) in a window of its own.
+// Callers fill Memo1 and show the window through ModalDialogs::exec.
 
 #include <QDialog>
 
 class QPlainTextEdit;
+class QShowEvent;
 
 namespace trasovka {
 
@@ -12,6 +14,9 @@ class TSimpleTextViewerFrm : public QDialog {
 public:
     explicit TSimpleTextViewerFrm(QWidget *parent = nullptr);
     QPlainTextEdit *Memo1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 } // namespace trasovka
