@@ -22,10 +22,7 @@ namespace {
 
 bool loadFile(TRuzaZeduzovFrm &w, const QString &file)
 {
-    QWebEnginePage *page = browser(&w)->mainPage();
-    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
-    browser(&w)->LoadURL(QUrl::fromLocalFile(file));
-    return QTest::qWaitFor([&] { return !finished.isEmpty() && finished.last().first().toBool(); }, 20000);
+    return loadPage(w, QUrl::fromLocalFile(file));
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -113,13 +110,7 @@ bool TestBrowserPages::showMap()
 {
     m_window = m_app->makeWindow(m_engine->profile());
     m_window->show();
-    return QTest::qWaitFor(
-        [&] {
-            QWebEnginePage *page = browser(m_window.get())->mainPage();
-            return page && browser(m_window.get())->currentUrl().fileName() == QLatin1String("map.html")
-                   && panel(m_window.get(), 0) == QLatin1String("Hotovo");
-        },
-        30000);
+    return waitForMap(*m_window);
 }
 
 // The engine renders the page into the printer after print() has returned; the

@@ -95,13 +95,13 @@ QList<ContextMenuItem> ownItems(QMenu *menu)
     return items;
 }
 
+// Clicks the command in the menu, as the user does.
 bool choose(QMenu *menu, int command)
 {
     for (QAction *action : menu->actions()) {
         if (action->data().toInt() == command) {
-            action->trigger();
-            menu->close();
-            return true;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return QTest::qWaitFor([&] { return QApplication::activePopupWidget() == nullptr; }, 5000);
         }
     }
     menu->close();
@@ -197,21 +197,12 @@ bool TestBrowserTools::showWindow()
 {
     m_window = m_app->makeWindow(m_engine->profile());
     m_window->show();
-    // The map comes first; a page loaded before it would be replaced.
-    return QTest::qWaitFor(
-        [&] {
-            return chromium()->mainPage() && chromium()->currentUrl().fileName() == QLatin1String("map.html")
-                   && panel(m_window.get(), 0) == QLatin1String("Hotovo");
-        },
-        30000);
+    return waitForMap(*m_window);
 }
 
 bool TestBrowserTools::load(const QUrl &url)
 {
-    QWebEnginePage *page = chromium()->mainPage();
-    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
-    chromium()->LoadURL(url);
-    return QTest::qWaitFor([&] { return !finished.isEmpty() && finished.last().first().toBool(); }, 20000);
+    return loadPage(*m_window, url);
 }
 
 void TestBrowserTools::catchViewer(QString *text)
@@ -228,6 +219,7 @@ void TestBrowserTools::mainMenuFollowsDevToolsAndMute()
     QVERIFY(showWindow());
     QVERIFY(load(m_server->url(QStringLiteral("/plain.html"))));
 
+    const QString pressedAt = panel(m_window.get(), 2);
     QMenu *menu = openContextMenu(chromium(), mainId());
     QVERIFY(menu);
     QVERIFY2(menu->actions().first()->data().toInt() == 0, "the engine's own items come first");
@@ -255,6 +247,10 @@ void TestBrowserTools::mainMenuFollowsDevToolsAndMute()
     QCOMPARE(ownItems(menu), contextMenuItems(true, true, false));
     QVERIFY(choose(menu, CTX_HIDE_DEVTOOLS));
     QTRY_VERIFY(!devTools()->isVisible());
+
+    // A click on the menu's items is no click in the page.
+    QCOMPARE(panel(m_window.get(), 2), pressedAt);
+    QVERIFY(!timer(m_window.get(), "Timer3")->isActive());
 }
 
 void TestBrowserTools::popupMenuOffersOnlyItsOwnDevTools()

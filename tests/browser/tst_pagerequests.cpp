@@ -161,20 +161,12 @@ bool TestPageRequests::showWindow()
 {
     m_window = m_app->makeWindow(m_engine->profile());
     m_window->show();
-    return QTest::qWaitFor(
-        [&] {
-            return chromium()->mainPage() && chromium()->currentUrl().fileName() == QLatin1String("map.html")
-                   && panel(m_window.get(), 0) == QLatin1String("Hotovo");
-        },
-        30000);
+    return waitForMap(*m_window);
 }
 
 bool TestPageRequests::load(const QUrl &url)
 {
-    QWebEnginePage *page = chromium()->mainPage();
-    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
-    chromium()->LoadURL(url);
-    return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000) && finished.last().first().toBool();
+    return loadPage(*m_window, url);
 }
 
 // A click of the user's on the element: the page may open a chooser on it.

@@ -104,6 +104,26 @@ QVariant evalJs(QWebEnginePage *page, const QString &script)
     return state->result;
 }
 
+bool waitForMap(TRuzaZeduzovFrm &w)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return browser(&w)->mainPage() && browser(&w)->currentUrl().fileName() == QLatin1String("map.html")
+                   && panel(&w, 0) == QLatin1String("Hotovo");
+        },
+        30000);
+}
+
+bool loadPage(TRuzaZeduzovFrm &w, const QUrl &url)
+{
+    QWebEnginePage *page = browser(&w)->mainPage();
+    if (!page)
+        return false;
+    QSignalSpy finished(page, &QWebEnginePage::loadFinished);
+    browser(&w)->LoadURL(url);
+    return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000) && finished.last().first().toBool();
+}
+
 bool closeFully(TRuzaZeduzovFrm &w)
 {
     QSignalSpy closed(&w, &TRuzaZeduzovFrm::closed);

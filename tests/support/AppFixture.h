@@ -52,6 +52,13 @@ inline StatusPanels *statusBar(QWidget *w) { return w->findChild<StatusPanels *>
 inline QTimer *timer(QObject *w, const char *name) { return w->findChild<QTimer *>(QLatin1String(name)); }
 inline QString panel(QWidget *w, int index) { return statusBar(w)->panelText(index); }
 
+// Waits until the window shows its map (the page loaded and the status says
+// so); a page loaded before that would be replaced by the map.
+bool waitForMap(TRuzaZeduzovFrm &w);
+// Loads the address into the main browser and waits until it loaded (true) or
+// failed (false), at most 20 s.
+bool loadPage(TRuzaZeduzovFrm &w, const QUrl &url);
+
 // Runs a script in a page and waits for its value (at most 20 s).
 QVariant evalJs(QWebEnginePage *page, const QString &script);
 

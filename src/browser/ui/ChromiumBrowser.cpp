@@ -418,7 +418,10 @@ protected:
         if (watched == this && event->type() == QEvent::ChildAdded) {
             if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
                 child->installEventFilter(this);
-        } else if (watched != this && event->type() == QEvent::MouseButtonPress) {
+        } else if (watched != this && event->type() == QEvent::MouseButtonPress
+                   && !static_cast<QWidget *>(watched)->isWindow()) {
+            // Only the page's own widget: the context menu is a child of the
+            // view too, and a click on its items is no click in the page.
             auto *mouse = static_cast<QMouseEvent *>(event);
             emit m_owner->RenderMousePress(id, mouse->button(), mouse->position().toPoint());
         }
@@ -500,8 +503,11 @@ void ChromiumBrowser::wireView(int id, BrowserView *view)
     connect(view->browserPage()->notices, &FocusNotices::focusedValue, this,
             [this, id](const QString &value) { emit FocusedNodeChanged(id, value); });
     connect(page, &QWebEnginePage::titleChanged, this, [this, id](const QString &t) { emit TitleChange(id, t); });
-    connect(page, &QWebEnginePage::loadProgress, this,
-            [this, id](int percent) { emit LoadingProgressChange(id, percent / 100.0); });
+    // The developer tools are no page of the user's: their loading is not
+    // shown as the page's.
+    if (!view->devTools)
+        connect(page, &QWebEnginePage::loadProgress, this,
+                [this, id](int percent) { emit LoadingProgressChange(id, percent / 100.0); });
     connect(page, &QWebEnginePage::linkHovered, this, [this, id](const QString &url) { emit StatusMessage(id, url); });
     connect(page, &QWebEnginePage::urlChanged, this, [this, id](const QUrl &url) { emit AddressChange(id, url); });
     connect(page, &QWebEnginePage::loadingChanged, this, [this, id](const QWebEngineLoadingInfo &info) {
@@ -945,37 +951,32 @@ void ChromiumBrowser::runFrameScript(const QString &script, std::function<void(c
 
 void ChromiumBrowser::RetrieveHTML(const QString &frameName)
 {
-    QWebEnginePage *p = mainPage();
-    if (!p)
-        return;
-    QPointer<ChromiumBrowser> self = this;
-    if (frameName.isEmpty()) {
-        p->toHtml([self](const QString &html) {
-            if (self)
-                emit self->TextResultAvailable(html);
-        });
-        return;
-    }
-    runFrameScript(namedFrameScript(frameName, true), [this](const QVariant &value) {
-        if (value.typeId() == QMetaType::QString)
-            emit TextResultAvailable(value.toString());
-    });
+    retrieve(frameName, true);
 }
 
 void ChromiumBrowser::RetrieveText(const QString &frameName)
 {
+    retrieve(frameName, false);
+}
+
+void ChromiumBrowser::retrieve(const QString &frameName, bool html)
+{
     QWebEnginePage *p = mainPage();
     if (!p)
         return;
-    QPointer<ChromiumBrowser> self = this;
     if (frameName.isEmpty()) {
-        p->toPlainText([self](const QString &text) {
+        QPointer<ChromiumBrowser> self = this;
+        auto deliver = [self](const QString &text) {
             if (self)
                 emit self->TextResultAvailable(text);
-        });
+        };
+        if (html)
+            p->toHtml(deliver);
+        else
+            p->toPlainText(deliver);
         return;
     }
-    runFrameScript(namedFrameScript(frameName, false), [this](const QVariant &value) {
+    runFrameScript(namedFrameScript(frameName, html), [this](const QVariant &value) {
         if (value.typeId() == QMetaType::QString)
             emit TextResultAvailable(value.toString());
     });

@@ -236,6 +236,7 @@ private:
     QStringList runFileChooser(int browserId, int mode, const QStringList &oldFiles, const QStringList &accepted);
     void cancelFileChoosers(int browserId);
     void runFrameScript(const QString &script, std::function<void(const QVariant &)> done);
+    void retrieve(const QString &frameName, bool html);
     friend class BrowserView;
     friend class BrowserPage;
 

@@ -1,6 +1,7 @@
 #include "browser/ui/DirectorySelectorFrm.h"
 
 #include "app/ui/AppIcon.h"
+#include "app/ui/WindowPlacement.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStorageInfo>
 #include <QTreeView>
@@ -195,11 +195,7 @@ void TDirectorySelectorFrm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     DirectoryListBox1->setFocus();
 }
 

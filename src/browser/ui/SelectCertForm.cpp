@@ -1,11 +1,11 @@
 #include "browser/ui/SelectCertForm.h"
 
 #include "app/ui/AppIcon.h"
+#include "app/ui/WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -55,11 +55,7 @@ void TSelectCertForm::showEvent(QShowEvent *event)
     // A window coming back from the task bar keeps its place and its list.
     if (event->spontaneous())
         return;
-    if (QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     FormShow();
 }
 

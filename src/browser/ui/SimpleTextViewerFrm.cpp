@@ -1,9 +1,9 @@
 #include "browser/ui/SimpleTextViewerFrm.h"
 
 #include "app/ui/AppIcon.h"
+#include "app/ui/WindowPlacement.h"
 
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -34,11 +34,7 @@ void TSimpleTextViewerFrm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
 }
 
 } // namespace trasovka

@@ -3,12 +3,12 @@
 #include "app/Database.h"
 #include "app/ui/AppIcon.h"
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/WindowPlacement.h"
 #include "selection/ui/ChoiceGrid.h"
 #include "selection/ui/ChoiceRowsModel.h"
 
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 namespace trasovka {
@@ -182,11 +182,7 @@ void TForm2::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     suiDBGrid1->setFocus();
 }
 
