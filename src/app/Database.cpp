@@ -5,6 +5,10 @@
 #include <mysql.h>
 #include <errmsg.h>
 
+#include <sys/socket.h>
+
+#include <atomic>
+
 namespace trasovka {
 
 namespace {
@@ -24,6 +28,29 @@ bool isConnectionLoss(unsigned code)
 {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST || code == CR_CONN_HOST_ERROR
         || code == CR_CONNECTION_ERROR || code == 1927 /* ER_CONNECTION_KILLED */;
+}
+
+// The sockets of the open connections, for interruptAllFromSignalHandler:
+// plain atomics, which a signal handler may read.
+constexpr int kSocketSlots = 16;
+std::atomic<int> g_sockets[kSocketSlots] = {};
+
+void registerSocket(int fd)
+{
+    for (auto &slot : g_sockets) {
+        int empty = 0;
+        if (slot.compare_exchange_strong(empty, fd + 1))
+            return;
+    }
+}
+
+void unregisterSocket(int fd)
+{
+    for (auto &slot : g_sockets) {
+        int mine = fd + 1;
+        if (slot.compare_exchange_strong(mine, 0))
+            return;
+    }
 }
 
 QString lostText()
@@ -64,6 +91,13 @@ void DbConnection::connect()
     mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "cp1250");
     const unsigned connectTimeout = 10;
     mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    // Without these a connection dropped silently by the network leaves a
+    // statement waiting for the system's TCP time-out, many minutes; past them
+    // the connection counts as lost.
+    const unsigned readTimeout = m_params.readTimeoutSeconds;
+    const unsigned writeTimeout = m_params.writeTimeoutSeconds;
+    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     // Never reconnect behind the program's back: the document set lives in
     // temporary tables of this one connection.
     my_bool reconnect = 0;
@@ -93,6 +127,8 @@ void DbConnection::connect()
                       code);
     }
     m_mysql = mysql;
+    m_socket = int(mysql_get_socket(mysql));
+    registerSocket(m_socket);
 
     if (m_setup && !m_settingUp) {
         m_settingUp = true;
@@ -107,9 +143,20 @@ void DbConnection::connect()
     }
 }
 
+void DbConnection::interruptAllFromSignalHandler()
+{
+    for (auto &slot : g_sockets) {
+        const int fd = slot.load() - 1;
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
 void DbConnection::disconnect()
 {
     if (m_mysql) {
+        unregisterSocket(m_socket);
+        m_socket = -1;
         mysql_close(m_mysql);
         m_mysql = nullptr;
     }

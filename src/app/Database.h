@@ -30,6 +30,12 @@ struct DbParams {
     QString password;
     int port = 3306;
     QString database = QStringLiteral("zemdat");
+    // How long the server may stay silent in the middle of a statement before
+    // the connection counts as lost (a VPN or NAT that dropped it without a
+    // word). Long enough for the slowest statement of the program on a large
+    // enterprise database.
+    unsigned readTimeoutSeconds = 120;
+    unsigned writeTimeoutSeconds = 60;
 };
 
 // The database refused a statement or could not be reached. The message is
@@ -63,6 +69,10 @@ public:
     // The connection is never re-established once lost: the temporary tables
     // of the document set would be gone with it.
     void connect();
+    // Cuts every open connection of the process short, so that a statement
+    // waiting on the server ends at once (as a lost connection). Safe to call
+    // from a signal handler; for the end of the program only.
+    static void interruptAllFromSignalHandler();
     void disconnect();
     bool isConnected() const { return m_mysql != nullptr; }
     bool wasLost() const { return m_lost; }
@@ -90,6 +100,7 @@ private:
 
     DbParams m_params;
     st_mysql *m_mysql = nullptr;
+    int m_socket = -1;
     bool m_lost = false;
     std::function<void(DbConnection &)> m_setup;
     bool m_settingUp = false;

@@ -10,6 +10,10 @@ struct ServiceSettings {
     QString geocodingUrl = QStringLiteral("https://maps.googleapis.com/maps/api/geocode/xml");
     QString distanceMatrixUrl = QStringLiteral("https://maps.googleapis.com/maps/api/distancematrix/json");
     QString apiKey; // never logged or shown
+    // The key the built-in map page loads the map with. The page shows it to
+    // anyone who looks, so it is a key of its own, limited to the map in the
+    // service's console, never the server key above.
+    QString browserApiKey;
 };
 
 } // namespace trasovka

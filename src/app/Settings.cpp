@@ -43,6 +43,7 @@ ServiceSettings readServiceSettings(const QString &programIni)
     s.geocodingUrl = ini.readString(section, QStringLiteral("GeocodingUrl"), s.geocodingUrl);
     s.distanceMatrixUrl = ini.readString(section, QStringLiteral("DistanceMatrixUrl"), s.distanceMatrixUrl);
     s.apiKey = ini.readString(section, QStringLiteral("ApiKey"), s.apiKey);
+    s.browserApiKey = ini.readString(section, QStringLiteral("BrowserApiKey"), s.browserApiKey);
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "app/TerminationSignals.h"
 
+#include "app/Database.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -16,6 +18,9 @@ void onSignal(int number)
     const unsigned char byte = static_cast<unsigned char>(number);
     // Only async-signal-safe work here: hand the number to the event loop.
     [[maybe_unused]] const ssize_t written = ::write(g_fds[0], &byte, 1);
+    // A statement waiting on the server holds the event loop up; cut its
+    // connection so that the loop gets to the request at once.
+    DbConnection::interruptAllFromSignalHandler();
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/MetropolisStyle.h"
+#include "app/ui/ProgramEnd.h"
 #include "app/ui/ProgramWindows.h"
 
 #include <QApplication>
@@ -34,20 +35,36 @@ int main(int argc, char *argv[])
 
     int status = 0;
     {
+        // A request to end may come at any time, even while the windows are
+        // still being made and a box of the start-up is open.
+        TRuzaZeduzovFrm *RuzaZeduzovFrm = nullptr;
+        bool endRequested = false;
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [&] {
+            endRequested = true;
+            if (RuzaZeduzovFrm)
+                RuzaZeduzovFrm->endSession();
+            else
+                ProgramEnd::begin();
+        });
+
         // The windows of the program, in the order they are made; they live for
         // the whole run and go in the reverse order.
         // Any argument at all opens the report designer at the printout.
         ProgramWindows windows(engine.profile(), StartupPaths::defaults(), QCoreApplication::arguments().size() > 1);
-        TRuzaZeduzovFrm *RuzaZeduzovFrm = windows.RuzaZeduzovFrm.get();
-
-        TerminationSignals termination;
-        QObject::connect(&termination, &TerminationSignals::terminationRequested, RuzaZeduzovFrm,
-                         &TRuzaZeduzovFrm::endSession);
+        RuzaZeduzovFrm = windows.RuzaZeduzovFrm.get();
 
         QObject::connect(RuzaZeduzovFrm, &TRuzaZeduzovFrm::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);
 
-        RuzaZeduzovFrm->show();
+        if (endRequested) {
+            RuzaZeduzovFrm->endSession();
+        } else {
+            // Shown from the event loop: whatever the start-up asks (a database
+            // that cannot be reached, say) is asked inside the loop, where a
+            // request to end can still close it and end the program.
+            QMetaObject::invokeMethod(RuzaZeduzovFrm, &QWidget::show, Qt::QueuedConnection);
+        }
         status = app.exec();
     }
     return status;

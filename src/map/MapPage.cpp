@@ -298,11 +298,16 @@ QByteArray withCrLfLines(const QByteArray &text)
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
+    // The page holds the customers' places and the map service's key: for the
+    // user's eyes only, from its first byte on.
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(nativePath(path), file.errorString()));
+    file.setPermissions(ownerOnly);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(nativePath(path), file.errorString()));
+    QFile::setPermissions(path, ownerOnly);
 }
 
 } // namespace trasovka::MapPage

@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace trasovka {
 
@@ -38,6 +40,36 @@ QByteArray nameValue(const QString &name)
     QByteArray value = QUrl::toPercentEncoding(EncodeUtf8(FoldDiacritics(name)), " ");
     value.replace(' ', '+');
     return value;
+}
+
+// The service's own reply: well-formed XML whose root is GeocodeResponse.
+// Anything else (an error page, a reply cut short, garbage) may hold tags that
+// look like coordinates.
+bool isServiceXml(const QString &text)
+{
+    QXmlStreamReader xml(text);
+    bool root = true;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && root) {
+            if (xml.name() != QLatin1String("GeocodeResponse"))
+                return false;
+            root = false;
+        }
+    }
+    return !xml.hasError() && !root;
+}
+
+// A coordinate goes into the page's script and the postal-code cache as
+// written, so it must be a plain number: a decimal point and no comma, no
+// exponent, no NaN.
+bool isCoordinate(const QString &text, double limit)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    if (!number.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && value >= -limit && value <= limit;
 }
 
 QString keyPart(const ServiceSettings &settings)
@@ -88,11 +120,12 @@ Geocoding::Coordinates Geocoding::cutCoordinates(const QString &replyText)
 Geocoding::Coordinates Geocoding::foundCoordinates(const QString &replyText)
 {
     // Anything but a found place (zero results, quota, refused key, an error
-    // page) gives nothing, and so does a reply that lacks either coordinate.
-    if (!replyText.contains(QLatin1String("<status>OK</status>")))
+    // page, a reply that is no well-formed XML) gives nothing, and so does a
+    // reply that lacks either coordinate or writes one that is no place.
+    if (!replyText.contains(QLatin1String("<status>OK</status>")) || !isServiceXml(replyText))
         return {};
     Coordinates c = cutCoordinates(replyText);
-    if (c.lat.isEmpty() || c.lng.isEmpty())
+    if (!isCoordinate(c.lat, 90) || !isCoordinate(c.lng, 180))
         return {};
     return c;
 }
@@ -177,8 +210,8 @@ void Geocoding::DejGPS()
         // time writes the shared reply file too.
         static const std::atomic<bool> never{false};
         QByteArray reply;
-        if (!DownloadURL_NOCache(requestUrl(m_settings, place.psc, place.postOffice), m_replyFile, FetchTimeouts{},
-                                 never, &reply)) {
+        if (FetchReply(requestUrl(m_settings, place.psc, place.postOffice), m_replyFile, m_timeouts, never, reply)
+            == FetchResult::NoReply) {
             // No reply at all: the run stops here; the next refresh starts over.
             m_pause.stop();
             m_running = false;
@@ -186,6 +219,7 @@ void Geocoding::DejGPS()
             emit ended();
             return;
         }
+        // An unusable reply comes as an empty one: the place is not located.
         zpracuj(m_replyFile, reply);
     } catch (const Error &e) {
         fail(e.message());

@@ -14,6 +14,7 @@
 
 #include "app/DocumentSet.h"
 #include "app/ServiceSettings.h"
+#include "web/UncachedFetch.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -48,6 +49,7 @@ public:
     // protokol_psc.txt in the program's folder).
     void setLogFile(const QString &path) { m_logFile = path; }
     QString logFile() const { return m_logFile; }
+    void setFetchTimeouts(const FetchTimeouts &timeouts) { m_timeouts = timeouts; }
 
     // Begins a run over the places: empties the failure list and asks about the
     // first place at once. A run still under way is cancelled first. Nothing is
@@ -71,7 +73,10 @@ public:
     // Latitude and longitude as the reply writes them; empty where the element
     // is missing or its end tag is not within 25 characters of its start.
     static Coordinates cutCoordinates(const QString &replyText);
-    // The coordinates of a reply that found a place; empty otherwise.
+    // The coordinates of a reply that found a place, as it writes them; empty
+    // otherwise. The reply must be well-formed XML of the service, and each
+    // coordinate a number with a decimal point (if any) within its range:
+    // latitude -90 to 90, longitude -180 to 180.
     static Coordinates foundCoordinates(const QString &replyText);
 
 signals:
@@ -80,7 +85,8 @@ signals:
     void progressChanged(int placeNumber);
     // After the last place; the failure list is saved.
     void finished();
-    // A request got no reply at all: the run ends at that place.
+    // A request got no reply at all: the run ends at that place. (A reply
+    // that cannot be used, such as one cut off, is a place not located.)
     void stopped();
     // A database or file error ended the run.
     void failed(const QString &message);
@@ -106,6 +112,7 @@ private:
     ServiceSettings m_settings;
     QString m_replyFile;
     QString m_logFile;
+    FetchTimeouts m_timeouts;
     PlacesToLocate m_places;
     qsizetype m_current = 0;
     bool m_running = false;

@@ -119,7 +119,7 @@ void RouteMeasurement::start(const QString &sklad, const QList<Stop> &stops)
         return; // a receiver cancelled it, or started another
 
     m_abort = false;
-    m_worker = std::thread(&RouteMeasurement::measure, this, Plan{m_settings, m_replyFile, sklad, stops}, run);
+    m_worker = std::thread(&RouteMeasurement::measure, this, Plan{m_settings, m_replyFile, m_timeouts, sklad, stops}, run);
 }
 
 void RouteMeasurement::cancel()
@@ -143,12 +143,14 @@ void RouteMeasurement::measure(const Plan &plan, quint64 run)
                                   Qt::QueuedConnection);
     };
 
-    // -1 when the distance was not obtained; the reply is parsed from what was
-    // received, not read back from the file, which geocoding shares.
+    // -1 when the distance was not obtained, also from a reply that is not
+    // whole; the reply is parsed from what was received, not read back from
+    // the file, which geocoding shares.
     const auto km = [&](const QString &from, const QString &to) {
         QByteArray reply;
-        if (!DownloadURL_NOCache(RouteDistances::requestUrl(plan.settings, from, to), plan.replyFile, FetchTimeouts{},
-                                 m_abort, &reply))
+        if (FetchReply(RouteDistances::requestUrl(plan.settings, from, to), plan.replyFile, plan.timeouts, m_abort,
+                       reply)
+            != FetchResult::Whole)
             return -1.0;
         return RouteDistances::zpracuj(QString::fromUtf8(reply)).value_or(-1.0);
     };

@@ -9,6 +9,7 @@
 // of finished(), failed() or cancelled(), followed by ended().
 
 #include "app/ServiceSettings.h"
+#include "web/UncachedFetch.h"
 
 #include <QList>
 #include <QObject>
@@ -62,6 +63,7 @@ public:
     // after a measurement it holds the last reply.
     void setReplyFile(const QString &path) { m_replyFile = path; }
     QString replyFile() const { return m_replyFile; }
+    void setFetchTimeouts(const FetchTimeouts &timeouts) { m_timeouts = timeouts; }
 
     // Measures store -> stops -> store; sklad is the store place text. A
     // measurement under way is cancelled first. An empty list or a stop
@@ -90,6 +92,7 @@ private:
     struct Plan {
         ServiceSettings settings;
         QString replyFile;
+        FetchTimeouts timeouts;
         QString sklad;
         QList<Stop> stops;
     };
@@ -103,6 +106,7 @@ private:
 
     ServiceSettings m_settings;
     QString m_replyFile;
+    FetchTimeouts m_timeouts;
     std::thread m_worker;
     std::atomic<bool> m_abort{false};
     quint64 m_run = 0;

@@ -60,7 +60,8 @@ QString StoreLocation::coordinates(const QString &place)
     // writes the shared reply file too.
     static const std::atomic<bool> never{false};
     QByteArray reply;
-    if (!DownloadURL_NOCache(Geocoding::placeRequestUrl(m_settings, place), m_replyFile, FetchTimeouts{}, never, &reply))
+    if (FetchReply(Geocoding::placeRequestUrl(m_settings, place), m_replyFile, m_timeouts, never, reply)
+        != FetchResult::Whole)
         return QString();
     const Geocoding::Coordinates c = Geocoding::foundCoordinates(QString::fromUtf8(reply));
     if (c.lat.isEmpty())

@@ -5,6 +5,7 @@
 // apart from the enterprise system's postal-code cache.
 
 #include "app/ServiceSettings.h"
+#include "web/UncachedFetch.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +21,13 @@ public:
     void setSettings(const ServiceSettings &settings) { m_settings = settings; }
     // Where the service's reply is stored (google.txt in the program's folder).
     void setReplyFile(const QString &path) { m_replyFile = path; }
+    void setFetchTimeouts(const FetchTimeouts &timeouts) { m_timeouts = timeouts; }
 
     // "lat,lng" of the place (the folded store text followed by ",Cesko", as
     // the store marker line names it): from the table, or else from the
     // service, and then kept in the table. Empty when the service does not
-    // answer or cannot locate the place; the next call asks again.
+    // answer, answers with no usable reply or no valid coordinates, or cannot
+    // locate the place; the next call asks again.
     // Throws DbError and FileError.
     QString coordinates(const QString &place);
 
@@ -36,6 +39,7 @@ private:
     DbConnection &m_connection;
     ServiceSettings m_settings;
     QString m_replyFile;
+    FetchTimeouts m_timeouts;
     bool m_tableReady = false;
 };
 

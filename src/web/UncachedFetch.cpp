@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -25,16 +26,36 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+std::mutex authoritiesMutex;
+QString trustedAuthorities;
+
+QString authoritiesFile()
+{
+    std::lock_guard lock(authoritiesMutex);
+    return trustedAuthorities;
+}
+
+bool isHttps(const QString &url)
+{
+    return url.trimmed().startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+}
+
 // What one transfer knows while curl calls back into it. Nothing here may
 // throw: the callbacks run inside curl's C code.
 struct Transfer {
-    explicit Transfer(const QString &fileName) : file(fileName) {}
+    Transfer(const QString &fileName, bool https) : file(fileName), secure(https) {}
 
     QFile file;
     QByteArray *body = nullptr; // a copy of what goes into the file, when asked for
     bool replyArrived = false; // the final reply's headers (or body) came in
     bool fileFailed = false;
     QString fileError;
+    qint64 received = 0;
+    bool overLimit = false; // the body went beyond MaxReplyBytes
+    // Once a request has gone over https, an answer sent on over plain http
+    // could be anyone's.
+    bool secure;
+    bool downgradeRefused = false;
 
     // State of the header block being received; redirects and interim replies
     // have blocks of their own that are not the reply.
@@ -57,22 +78,31 @@ struct Transfer {
         return true;
     }
 
+    // False ends the transfer: the file cannot be written, or the body has
+    // reached the limit (which is written up to the limit).
     bool write(const char *data, size_t size)
     {
         replyArrived = true;
         if (!openFile())
             return false;
+        qint64 keep = qint64(size);
+        if (keep > MaxReplyBytes - received) {
+            keep = MaxReplyBytes - received;
+            overLimit = true;
+        }
         if (body)
-            body->append(data, qsizetype(size));
-        if (file.write(data, qint64(size)) != qint64(size)) {
+            body->append(data, qsizetype(keep));
+        if (file.write(data, keep) != keep) {
             fileFailed = true;
             fileError = file.errorString();
             return false;
         }
-        return true;
+        received += keep;
+        return !overLimit;
     }
 
-    void header(const char *data, size_t size)
+    // False ends the transfer: a redirect from https to http.
+    bool header(const char *data, size_t size)
     {
         const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
         if (line.startsWith("HTTP/")) {
@@ -81,13 +111,26 @@ struct Transfer {
             blockHasLocation = false;
         } else if (line.toLower().startsWith("location:")) {
             blockHasLocation = true;
+            if (isRedirect()) {
+                // A location without a scheme of its own keeps the request's.
+                const QString scheme = QUrl(QString::fromLatin1(line.mid(9).trimmed())).scheme().toLower();
+                if (secure && scheme == QLatin1String("http")) {
+                    downgradeRefused = true;
+                    return false;
+                }
+                if (scheme == QLatin1String("https"))
+                    secure = true;
+            }
         } else if (line.isEmpty()) {
             const bool interim = blockStatus < 200;
-            const bool redirect = blockStatus >= 300 && blockStatus < 400 && blockStatus != 304 && blockHasLocation;
+            const bool redirect = isRedirect() && blockHasLocation;
             if (!interim && !redirect)
                 replyArrived = true;
         }
+        return true;
     }
+
+    bool isRedirect() const { return blockStatus >= 300 && blockStatus < 400 && blockStatus != 304; }
 };
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
@@ -99,8 +142,8 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
 
 size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
-    static_cast<Transfer *>(user)->header(data, size * count);
-    return size * count;
+    const size_t bytes = size * count;
+    return static_cast<Transfer *>(user)->header(data, bytes) ? bytes : 0;
 }
 
 struct CurlEasyDeleter {
@@ -157,25 +200,33 @@ CURLcode perform(CURL *h, const std::atomic<bool> *abort, bool &aborted)
     throw FileError(QStringLiteral("Nelze zapsat soubor %1: %2").arg(QDir::toNativeSeparators(fileName), reason));
 }
 
-bool fetch(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
-           const std::atomic<bool> *abort, QByteArray *reply)
+// What the callers are told; arrived as DownloadURL_NOCache gives it.
+struct Outcome {
+    FetchResult result;
+    bool arrived;
+};
+
+Outcome fetch(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
+              const std::atomic<bool> *abort, QByteArray *reply)
 {
+    constexpr Outcome noReply{FetchResult::NoReply, false};
     if (abort && abort->load())
-        return false;
+        return noReply;
     initCurlOnce();
 
     std::unique_ptr<CURL, CurlEasyDeleter> curl(curl_easy_init());
     if (!curl)
-        return false;
+        return noReply;
 
     // The request must reach the server even through caching proxies.
     std::unique_ptr<curl_slist, CurlListDeleter> headers(curl_slist_append(nullptr, "Cache-Control: no-cache"));
     if (!headers || !curl_slist_append(headers.get(), "Pragma: no-cache"))
-        return false;
+        return noReply;
 
-    Transfer transfer(fileName);
+    Transfer transfer(fileName, isHttps(url));
     transfer.body = reply;
     const QByteArray urlBytes = url.toUtf8();
+    const QByteArray authorities = QFile::encodeName(authoritiesFile());
     char errorText[CURL_ERROR_SIZE] = {};
 
     CURL *h = curl.get();
@@ -205,6 +256,8 @@ bool fetch(const QString &url, const QString &fileName, const FetchTimeouts &tim
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    if (!authorities.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, authorities.constData());
 #if LIBCURL_VERSION_NUM >= 0x075700
     // A name still being resolved must not hold up an abort: the resolver
     // thread is left to end by itself.
@@ -220,15 +273,19 @@ bool fetch(const QString &url, const QString &fileName, const FetchTimeouts &tim
     if (aborted) {
         if (reply)
             reply->clear();
-        return false;
+        return noReply;
     }
     if (transfer.fileFailed)
         throwFileError(fileName, transfer.fileError);
 
+    // The URL (and with it the key) stays out of the log.
+    if (transfer.downgradeRefused) {
+        qCInfo(lcFetch, "redirect from https to http not followed");
+        return {FetchResult::Unusable, false};
+    }
     if (!transfer.replyArrived) {
-        // The URL (and with it the key) stays out of the log.
         qCInfo(lcFetch, "no reply: %s (%s)", curl_easy_strerror(rc), errorText);
-        return false;
+        return noReply;
     }
 
     // A reply without a body still replaces the previous reply.
@@ -238,9 +295,15 @@ bool fetch(const QString &url, const QString &fileName, const FetchTimeouts &tim
         throwFileError(fileName, transfer.file.errorString());
     transfer.file.close();
 
-    if (rc != CURLE_OK)
+    if (transfer.overLimit) {
+        qCInfo(lcFetch, "reply cut off after %lld bytes", static_cast<long long>(MaxReplyBytes));
+        return {FetchResult::Unusable, true};
+    }
+    if (rc != CURLE_OK) {
         qCInfo(lcFetch, "reply broke off: %s (%s)", curl_easy_strerror(rc), errorText);
-    return true;
+        return {FetchResult::Unusable, true};
+    }
+    return {FetchResult::Whole, true};
 }
 
 } // namespace
@@ -252,7 +315,7 @@ bool DownloadURL_NOCache(const QString &url, const QString &fileName)
 
 bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts)
 {
-    return fetch(url, fileName, timeouts, nullptr, nullptr);
+    return fetch(url, fileName, timeouts, nullptr, nullptr).arrived;
 }
 
 bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
@@ -260,7 +323,23 @@ bool DownloadURL_NOCache(const QString &url, const QString &fileName, const Fetc
 {
     if (reply)
         reply->clear();
-    return fetch(url, fileName, timeouts, &abort, reply);
+    return fetch(url, fileName, timeouts, &abort, reply).arrived;
+}
+
+FetchResult FetchReply(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
+                       const std::atomic<bool> &abort, QByteArray &body)
+{
+    body.clear();
+    const FetchResult result = fetch(url, fileName, timeouts, &abort, &body).result;
+    if (result != FetchResult::Whole)
+        body.clear();
+    return result;
+}
+
+void setTrustedAuthorities(const QString &pemFile)
+{
+    std::lock_guard lock(authoritiesMutex);
+    trustedAuthorities = pemFile;
 }
 
 } // namespace trasovka

@@ -15,15 +15,20 @@ struct FetchTimeouts {
     int totalMs = 30000;   // the whole request; no request may hang the window for ever
 };
 
+// No reply body is read beyond this many bytes: a service that goes on and on
+// must not fill the disk or the memory. A longer reply is cut off here.
+constexpr qint64 MaxReplyBytes = 1024 * 1024;
+
 // Fetches url (complete, query included; neither escaped nor checked here) and
 // writes the reply body byte for byte to fileName.
 //
 // Returns true once a reply has arrived from the server, whatever its HTTP
 // status: the file then holds exactly the body received (an empty body leaves
-// an empty file; a reply that breaks off midway leaves what arrived). Returns
+// an empty file; a reply that breaks off midway, or runs into the time-out or
+// beyond MaxReplyBytes, leaves what arrived, at most MaxReplyBytes). Returns
 // false when no reply arrived (no network, name not resolved, connection
-// refused, time-out before the reply, malformed URL); the file is then not
-// touched at all.
+// refused, time-out before the reply, malformed URL, a redirect from https to
+// http, which is not followed); the file is then not touched at all.
 //
 // Throws FileError when the reply file cannot be created or written.
 // Blocks the calling thread and processes no events while it waits.
@@ -44,5 +49,26 @@ bool DownloadURL_NOCache(const QString &url, const QString &fileName, const Fetc
 constexpr int AbortCheckMs = 20;
 bool DownloadURL_NOCache(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
                          const std::atomic<bool> &abort, QByteArray *reply = nullptr);
+
+// How a fetch went, for a caller that reads the reply: only a whole reply may
+// be read at all.
+enum class FetchResult {
+    Whole,    // the server's reply, complete
+    NoReply,  // nothing came from the server
+    Unusable, // the server answered, but not with a reply to go by: it broke
+              // off, ran into the time-out or beyond MaxReplyBytes, or sent
+              // an https request on to http
+};
+
+// The abortable fetch above, telling a whole reply from an unusable one. The
+// file is written as above; body receives the reply only when it is Whole and
+// is empty otherwise. An abort gives NoReply.
+FetchResult FetchReply(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
+                       const std::atomic<bool> &abort, QByteArray &body);
+
+// A file of certificate authorities (PEM) that https requests trust, beside
+// the system's folder of them; empty (the default) for the system's own
+// bundle. For a loopback https server with a certificate of its own.
+void setTrustedAuthorities(const QString &pemFile);
 
 } // namespace trasovka

@@ -7,7 +7,11 @@
 #include "app/DatabaseSession.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 using namespace trasovka;
 using trasovka::test::TestDatabase;
@@ -31,6 +35,8 @@ private slots:
     void unreachableServerGivesAClearError();
     void localhostReachesTheConfiguredPort();
     void lostConnectionIsReportedNotReopened();
+    void silentServerCountsAsLostConnection_data();
+    void silentServerCountsAsLostConnection();
 
     void programSessionUndoesServerModes_data();
     void programSessionUndoesServerModes();
@@ -328,6 +334,47 @@ void TestDatabaseLayer::lostConnectionIsReportedNotReopened()
     // connection that would lack the document set.
     QVERIFY_THROWS_EXCEPTION(DbError, victim.execute("do 1"));
     QVERIFY(!victim.isConnected());
+}
+
+// A server that stays silent in the middle of a statement (a connection the
+// network dropped without a word looks the same) does not hold the program
+// for minutes: past the read time-out, or at once when the program is told
+// to end, the connection counts as lost.
+void TestDatabaseLayer::silentServerCountsAsLostConnection_data()
+{
+    QTest::addColumn<bool>("interrupt");
+    QTest::newRow("read time-out") << false;
+    QTest::newRow("told to end") << true;
+}
+
+void TestDatabaseLayer::silentServerCountsAsLostConnection()
+{
+    QFETCH(bool, interrupt);
+    TestDatabase db;
+    DbParams params = db.params();
+    if (!interrupt)
+        params.readTimeoutSeconds = 2;
+    DbConnection c(params);
+    c.connect();
+    std::thread signal;
+    if (interrupt)
+        signal = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            DbConnection::interruptAllFromSignalHandler();
+        });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        c.execute("do sleep(30)");
+        QFAIL("the statement outlived the silence");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Spojení s databází bylo přerušeno")), qPrintable(e.message()));
+    }
+    if (signal.joinable())
+        signal.join();
+    QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(c.wasLost());
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute("do 1"));
 }
 
 void TestDatabaseLayer::programSessionUndoesServerModes_data()

@@ -61,7 +61,9 @@ void TestSettings::enterpriseValuesArriveExactly_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("password");
     QTest::newRow("commas") << QByteArray("Password=a,b,c") << QStringLiteral("a,b,c");
-    QTest::newRow("double quotes") << QByteArray("Password=\"quoted\"") << QStringLiteral("\"quoted\"");
+    // One pair of quotes around the whole value goes, as with Windows' own reader.
+    QTest::newRow("double quotes") << QByteArray("Password=\"quoted\"") << QStringLiteral("quoted");
+    QTest::newRow("quotes inside quotes") << QByteArray("Password=\"a\"b,c\"") << QStringLiteral("a\"b,c");
     QTest::newRow("single quotes") << QByteArray("Password='x'y") << QStringLiteral("'x'y");
     QTest::newRow("backslashes") << QByteArray("Password=C:\\tmp\\n\\") << QStringLiteral("C:\\tmp\\n\\");
     QTest::newRow("equals signs") << QByteArray("Password=a=b==c") << QStringLiteral("a=b==c");

@@ -6,6 +6,10 @@
 #include "app/TerminationSignals.h"
 #include "app/ui/AppIcon.h"
 #include "app/ui/BrowserEngine.h"
+#include "app/ui/FileDialogs.h"
+#include "app/ui/InputQuery.h"
+#include "app/ui/MessageBoxes.h"
+#include "app/ui/ModalDialogs.h"
 #include "app/ui/StatusPanels.h"
 #include "data/ui/FilterHeader.h"
 #include "map/ui/MapPageController.h"
@@ -14,11 +18,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -28,6 +34,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <signal.h>
 
 using namespace trasovka;
 using namespace trasovka::test;
@@ -47,6 +54,9 @@ private slots:
     void unwritableMapPageIsReported();
     void unwritableSettingsAreReportedOnce();
     void terminationSignalClosesInOrder();
+    void terminationClosesWhateverIsOpen_data();
+    void terminationClosesWhateverIsOpen();
+    void programEndsOnSignalAtStartupBox();
     void focusWarningNeverShowsPasswords();
     void mapaVyberIsCreatedOnceAndKept();
     void mapaVyberIsCreatedWhenTheDatabaseComesBack();
@@ -220,12 +230,25 @@ void TestStartup::missingTemplateKeepsDefaultPage()
     Prompts prompts;
     AppFixture app;
     QFile::remove(app.paths.workingFolder + "script.txt");
+    app.writeProgramIni("[Services]\nApiKey=serverovy-klic\nBrowserApiKey=klic-pro-mapu\n");
     auto w = app.makeWindow(m_engine->profile());
     QCOMPARE(prompts.count(), 1);
     QVERIFY2(prompts.texts().at(0).contains("script.txt"), qPrintable(prompts.texts().at(0)));
     auto *map = w->findChild<MapPageController *>(QStringLiteral("mapPage"));
     QVERIFY(map);
     QVERIFY(map->pageTemplate().contains("map_canvas"));
+
+    // The page anyone can read gets the map's own key, never the server's,
+    // and its file is the user's alone.
+    w->show();
+    QVERIFY(waitForMap(*w));
+    QFile page(app.path("map.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray written = page.readAll();
+    QVERIFY(written.contains("klic-pro-mapu"));
+    QVERIFY(!written.contains("serverovy-klic"));
+    QCOMPARE(QFileInfo(page).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(closeFully(*w));
 }
 
@@ -281,6 +304,93 @@ void TestStartup::terminationSignalClosesInOrder()
     QVERIFY(closed.wait(20000));
     QVERIFY(panel.isNull()); // the browser went first
     QCOMPARE(IniFile(app.paths.programIni).value("TRuzaZeduzovFrm", "suiEdit1_Text"), QStringLiteral("21,30"));
+}
+
+// Whatever box or dialog is open when the program is told to end, it is
+// closed as cancelled, no other opens, and the window closes in order.
+void TestStartup::terminationClosesWhateverIsOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("message box") << "box";
+    QTest::newRow("dialog") << "dialog";
+    QTest::newRow("file dialog") << "file";
+    QTest::newRow("question for a text") << "input";
+}
+
+void TestStartup::terminationClosesWhateverIsOpen()
+{
+    QFETCH(QString, kind);
+    AppFixture app;
+    auto w = app.makeWindow(m_engine->profile());
+    TerminationSignals termination;
+    connect(&termination, &TerminationSignals::terminationRequested, w.get(), &TRuzaZeduzovFrm::endSession);
+    w->show();
+    QVERIFY(waitForMap(*w));
+
+    // The user has a box or dialog open (no seam answers it: it is really
+    // shown and waits in its own loop) when the signal comes.
+    bool returned = false;
+    bool secondOpened = true;
+    QTimer::singleShot(0, w.get(), [&] {
+        QDialog dialog(w.get());
+        dialog.setObjectName(QStringLiteral("Pokus"));
+        if (kind == QLatin1String("box")) {
+            MessageBox::question(w.get(), QStringLiteral("Trasovka"), QStringLiteral("Otázka?"),
+                                 MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+        } else if (kind == QLatin1String("dialog")) {
+            ModalDialogs::exec(&dialog);
+        } else if (kind == QLatin1String("file")) {
+            FileDialog::getOpenFileName(w.get(), QStringLiteral("Soubor"), QDir::tempPath());
+        } else {
+            QString value;
+            InputQuery::ask(w.get(), QStringLiteral("Dotaz"), QStringLiteral("Text:"), value);
+        }
+        returned = true;
+        // What the caller does next may not open another.
+        QElapsedTimer clock;
+        clock.start();
+        MessageBox::information(w.get(), QStringLiteral("Trasovka"), QStringLiteral("Další"));
+        secondOpened = clock.elapsed() > 1000;
+    });
+    // The signal comes while the box waits in its own loop.
+    bool openAtSignal = false;
+    QTimer::singleShot(1000, w.get(), [&] {
+        openAtSignal = QApplication::activeModalWidget() != nullptr;
+        ::raise(SIGTERM);
+    });
+    QSignalSpy closed(w.get(), &TRuzaZeduzovFrm::closed);
+    QVERIFY(closed.wait(10000));
+    QVERIFY(openAtSignal);
+    QVERIFY(returned);
+    QVERIFY(!secondOpened);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// The program itself: told to end while the start-up's box about a database
+// that cannot be reached is open, it ends within seconds.
+void TestStartup::programEndsOnSignalAtStartupBox()
+{
+    const QString bin = qEnvironmentVariable("TRASOVKA_BIN_DIR");
+    QVERIFY(QFileInfo::exists(bin + QStringLiteral("/trasovka")));
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+    QVERIFY(QFile::copy(bin + QStringLiteral("/trasovka"), dir.filePath(QStringLiteral("bin/trasovka"))));
+    QFile ini(dir.filePath(QStringLiteral("zemdat05.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    // A port nobody listens on: the connection fails at once and says so.
+    ini.write("[LogOn]\nIP=127.0.0.1\nUser=trasovka\nPassword=x\nSQLport=9\nDatabase=nic\n");
+    ini.close();
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(dir.filePath(QStringLiteral("bin/trasovka")), {});
+    QVERIFY(program.waitForStarted(10000));
+    QTest::qWait(4000); // the box is up by now
+    QCOMPARE(program.state(), QProcess::Running);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY2(program.waitForFinished(10000), "the program did not end within 10 s of SIGTERM");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 void TestStartup::focusWarningNeverShowsPasswords()

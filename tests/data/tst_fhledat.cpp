@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -40,6 +41,7 @@ private slots:
     void escapeDoesNothing();
     void takingFromAnEmptyListIsNoChoice_data();
     void takingFromAnEmptyListIsNoChoice();
+    void markupInANameIsShownAsCharacters();
 
 private:
     QStringList shownRows() const;
@@ -60,7 +62,8 @@ INSERT INTO obj (identrad, ode_ico, stavobj, druh, naz_dru, odruda, naz_odru, ge
 (1, '12', 5, 1, 'Pšenice ozimá', 101, 'Bohemia', 'E'),
 (2, '12', 5, 1, 'Pšenice ozimá', 104, 'Genius', 'C2'),
 (3, '12', 5, 2, 'Ječmen jarní', 201, 'Bojos', 'C1'),
-(4, '12', 5, 9, 'Mák setý', 901, 'Opál', 'C1');
+(4, '12', 5, 9, 'Mák setý', 901, 'Opál', 'C1'),
+(5, '77', 5, 9, 'Mák setý', 902, '<img src=x width=3000>', 'C1');
 )";
 
 const QStringList kAll = {"Bohemia, Pšenice ozimá, E", "Bojos, Ječmen jarní, C1", "Genius, Pšenice ozimá, C2",
@@ -101,6 +104,24 @@ void TestFhledat::cleanup()
 {
     m_dialog.reset();
     m_list.reset();
+}
+
+// A name that looks like markup is shown as its characters: in the list and
+// in the list's tip (which Qt would otherwise draw as markup).
+void TestFhledat::markupInANameIsShownAsCharacters()
+{
+    VarietyList list(*m_connection);
+    DocumentFilter header;
+    header.centres = QStringLiteral("77");
+    QVERIFY(list.build(header));
+    TFhledat dialog(list);
+    const QModelIndex index = dialog.DBGrid1->model()->index(0, 0);
+    const QString shown = index.data(Qt::DisplayRole).toString();
+    QCOMPARE(shown, QStringLiteral("<img src=x width=3000>, Mák setý, C1"));
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    QTextDocument drawn;
+    drawn.setHtml(tip);
+    QCOMPARE(drawn.toPlainText(), shown);
 }
 
 QStringList TestFhledat::shownRows() const

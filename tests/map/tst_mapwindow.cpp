@@ -136,7 +136,9 @@ public:
     {
         stub.start();
         const ServiceSettings s = stub.settings(apiKey);
-        app.writeProgramIni(QStringLiteral("[Services]\nGeocodingUrl=%1\nDistanceMatrixUrl=%2\nApiKey=%3\n")
+        // The built-in page gets the browser's key; here both are the one given.
+        app.writeProgramIni(
+            QStringLiteral("[Services]\nGeocodingUrl=%1\nDistanceMatrixUrl=%2\nApiKey=%3\nBrowserApiKey=%3\n")
                                 .arg(s.geocodingUrl, s.distanceMatrixUrl, s.apiKey)
                                 .toUtf8()
                             + "[TRuzaZeduzovFrm]\n" + header);

@@ -756,7 +756,7 @@ void TestPageEvents::mapPageLoadedOnceThenReloaded()
     QCOMPARE(header(w.get())->Label1->text(), unlocated);
     QVERIFY(indicator->isVisibleTo(w.get()));
     QCOMPARE(indicator->text(), QStringLiteral("Nenalezená místa: 1"));
-    QVERIFY2(indicator->toolTip().contains(QStringLiteral("67401  Třebíč")), qPrintable(indicator->toolTip()));
+    QVERIFY2(shownToolTip(indicator).contains(QStringLiteral("67401  Třebíč")), qPrintable(indicator->toolTip()));
 
     // The loads a refresh starts, once the page it writes has been shown.
     auto refresh = [&]() -> QList<QUrl> {

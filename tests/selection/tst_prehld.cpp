@@ -331,7 +331,7 @@ void TestPrehld::tourOfTwoPlacesMakesThreeRequests()
     QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
     QCOMPARE(m_stub->requests().size(), 3);
     QCOMPARE(labelText(prehld(), "Label5"), QStringLiteral("cca:  243 km"));
-    QCOMPARE(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->toolTip(),
+    QCOMPARE(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))),
              QStringLiteral("Brno,Cesko - Pardubice  150,00 km * Pardubice - Jihlava  92,40 km * "
                             "Jihlava - Brno,Cesko  0,90 km * "));
     QVERIFY(!prehld()->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1"))->isVisible());
@@ -370,7 +370,7 @@ void TestPrehld::longTourIsRoundedToKilometres()
     m_stub->setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("Brno,Cesko"), 34.6);
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(labelText(prehld(), "Label5"), QStringLiteral("cca: 1 235 km"), 20000);
-    const QString hint = prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->toolTip();
+    const QString hint = shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")));
     QVERIFY2(hint.startsWith(QStringLiteral("Brno,Cesko - Jihlava 1 000,00 km * ")), qPrintable(hint));
 }
 

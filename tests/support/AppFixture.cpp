@@ -1,7 +1,10 @@
 #include "support/AppFixture.h"
 
+#include "app/ui/ProgramEnd.h"
+
 #include <QFile>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTest>
 #include <QWebEnginePage>
 
@@ -35,6 +38,8 @@ QByteArray minimalTemplate()
 
 AppFixture::AppFixture(bool loadSchema)
 {
+    // A case before may have ended its program.
+    ProgramEnd::reset();
     if (loadSchema)
         db.load(QStringLiteral("db/schema.sql"));
     paths.programFolder = dir.path() + QLatin1Char('/');
@@ -122,6 +127,13 @@ bool loadPage(TRuzaZeduzovFrm &w, const QUrl &url)
     QSignalSpy finished(page, &QWebEnginePage::loadFinished);
     browser(&w)->LoadURL(url);
     return QTest::qWaitFor([&] { return !finished.isEmpty(); }, 20000) && finished.last().first().toBool();
+}
+
+QString shownToolTip(const QWidget *widget)
+{
+    QTextDocument drawn;
+    drawn.setHtml(widget->toolTip());
+    return drawn.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
 }
 
 bool closeFully(TRuzaZeduzovFrm &w)

@@ -59,6 +59,10 @@ bool waitForMap(TRuzaZeduzovFrm &w);
 // failed (false), at most 20 s.
 bool loadPage(TRuzaZeduzovFrm &w, const QUrl &url);
 
+// A widget's tip as it is drawn (the tips that show outside texts are markup
+// that draws exactly those texts); non-breaking spaces read as blanks.
+QString shownToolTip(const QWidget *widget);
+
 // Runs a script in a page and waits for its value (at most 20 s).
 QVariant evalJs(QWebEnginePage *page, const QString &script);
 

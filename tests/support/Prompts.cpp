@@ -6,11 +6,13 @@
 #include "app/ui/ModalDialogs.h"
 #include "app/ui/PrintDialogs.h"
 #include "app/ui/PrintPreview.h"
+#include "app/ui/ProgramEnd.h"
 
 namespace trasovka::test {
 
 Prompts::Prompts()
 {
+    ProgramEnd::reset();
     MessageBox::resetSeam();
     MessageBox::setHandler([](const MessageBox::Request &request) { return request.defaultButton; });
     setDesktopOpener([this](const QUrl &url) {
@@ -29,6 +31,7 @@ Prompts::~Prompts()
     PrintDialog::resetSeam();
     PageSetupDialog::resetSeam();
     setDesktopOpener({});
+    ProgramEnd::reset();
 }
 
 QStringList Prompts::texts() const

@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 #include "web/Geocoding.h"
 #include "web/StoreLocation.h"
+#include "web/UncachedFetch.h"
 #include "web/stub/ServiceStub.h"
 
 #include <QDir>
@@ -45,6 +46,10 @@ QByteArray readAll(const QString &fileName)
 const QString kLat60200 = QStringLiteral("49.1950602");
 const QString kLng60200 = QStringLiteral("16.6068371");
 const QString kGps60200 = kLat60200 + QLatin1Char(',') + kLng60200;
+const QString kLine60200 = QStringLiteral("Doklad D5, chyba PSČ: 60200");
+
+// Short, so that a reply that never ends costs the suite little.
+const FetchTimeouts kShortTimeouts{1000, 1000};
 
 } // namespace
 
@@ -76,6 +81,7 @@ private slots:
 
     void cleanup()
     {
+        setTrustedAuthorities(QString());
         m_geo.reset();
         m_stub.reset();
         m_conn.reset();
@@ -166,6 +172,97 @@ private slots:
         QCOMPARE(m_geo->failures(), QStringList{QStringLiteral("Doklad D5, chyba PSČ: 60200")});
         QCOMPARE(gpsByDocument().value("D5"), QStringLiteral("NULL"));
         QVERIFY(cacheRows().isEmpty());
+    }
+
+    // Replies that are not the service's whole, well-formed answer: the place
+    // is logged as not located, and nothing is written or kept, for the run
+    // and for the store place alike.
+    void unusableReplyIsLoggedAndNothingKept_data()
+    {
+        QTest::addColumn<ServiceStub::Failure>("failure");
+        QTest::addColumn<bool>("https");
+        using F = ServiceStub::Failure;
+        QTest::newRow("broken off") << F::Broken << false;
+        QTest::newRow("over the limit") << F::HugeBody << false;
+        QTest::newRow("endless stream") << F::EndlessStream << false;
+        QTest::newRow("slow drip") << F::SlowDrip << false;
+        QTest::newRow("empty body") << F::EmptyBody << false;
+        QTest::newRow("malformed XML") << F::Malformed << false;
+        QTest::newRow("https sent on to http") << F::RedirectToHttp << true;
+    }
+    void unusableReplyIsLoggedAndNothingKept()
+    {
+        QFETCH(ServiceStub::Failure, failure);
+        QFETCH(bool, https);
+        if (https) {
+            QVERIFY(m_stub->startHttps() > 0);
+            setTrustedAuthorities(m_stub->certificateFile());
+        }
+        const ServiceSettings settings = https ? m_stub->httpsSettings() : m_stub->settings();
+        m_stub->setPlace(QStringLiteral("60200"), kLat60200, kLng60200, QStringLiteral("Brno"));
+        m_stub->setFailure(QStringLiteral("60200"), failure);
+        m_stub->setFailure(QStringLiteral("Brno"), failure); // the store place's request
+
+        m_geo->setSettings(settings);
+        m_geo->setFetchTimeouts(kShortTimeouts);
+        m_geo->start(fill({{"D5", "60200", "Brno 2"}}));
+        waitForEnd();
+        QCOMPARE(m_events, (QStringList{"started 1", "place 1", "finished", "ended"}));
+        QCOMPARE(m_geo->failures(), QStringList{kLine60200});
+        QCOMPARE(readAll(logFile()), (kLine60200 + QLatin1Char('\n')).toUtf8());
+        QCOMPARE(gpsByDocument().value("D5"), QStringLiteral("NULL"));
+        QVERIFY(cacheRows().isEmpty());
+
+        StoreLocation store(*m_conn, settings);
+        store.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        store.setFetchTimeouts(kShortTimeouts);
+        QCOMPARE(store.coordinates(QStringLiteral("Brno,Cesko")), QString());
+        QVERIFY(storedPlaces().isEmpty());
+        QCOMPARE(m_stub->requests().size(), 2); // nothing went on to http
+    }
+
+    // Coordinates go into the page and both caches as the reply writes them,
+    // so only a plain number with a decimal point within its range is taken;
+    // the limits themselves are places.
+    void coordinatesAreChecked_data()
+    {
+        QTest::addColumn<QString>("lat");
+        QTest::addColumn<QString>("lng");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("ordinary") << kLat60200 << kLng60200 << true;
+        QTest::newRow("limits, whole numbers") << "90" << "-180" << true;
+        QTest::newRow("other limits") << "-90.0000000" << "180.0000000" << true;
+        QTest::newRow("NaN") << "NaN" << "NaN" << false;
+        QTest::newRow("NaN longitude") << kLat60200 << "nan" << false;
+        QTest::newRow("decimal commas") << "49,75" << "16,6068371" << false;
+        QTest::newRow("decimal comma in the latitude") << "49,75" << kLng60200 << false;
+        QTest::newRow("latitude over 90") << "90.0000001" << kLng60200 << false;
+        QTest::newRow("latitude under -90") << "-91" << kLng60200 << false;
+        QTest::newRow("longitude over 180") << kLat60200 << "180.5" << false;
+        QTest::newRow("longitude under -180") << kLat60200 << "-180.0000001" << false;
+        QTest::newRow("exponent") << "4.9e1" << kLng60200 << false;
+        QTest::newRow("infinity") << "inf" << kLng60200 << false;
+        QTest::newRow("script after the number") << "49.1\");alert(1);//" << kLng60200 << false;
+    }
+    void coordinatesAreChecked()
+    {
+        QFETCH(QString, lat);
+        QFETCH(QString, lng);
+        QFETCH(bool, kept);
+        const QString gps = lat + QLatin1Char(',') + lng;
+        m_stub->setPlace(QStringLiteral("60200"), lat, lng, QStringLiteral("Brno"));
+
+        m_geo->start(fill({{"D5", "60200", "Brno 2"}}));
+        waitForEnd();
+        QCOMPARE(m_events, (QStringList{"started 1", "place 1", "finished", "ended"}));
+        QCOMPARE(m_geo->failures(), kept ? QStringList() : QStringList{kLine60200});
+        QCOMPARE(gpsByDocument().value("D5"), kept ? gps : QStringLiteral("NULL"));
+        QCOMPARE(cacheRows(), kept ? QStringList{QStringLiteral("60200=") + gps} : QStringList());
+
+        StoreLocation store(*m_conn, m_stub->settings());
+        store.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(store.coordinates(QStringLiteral("Brno,Cesko")), kept ? gps : QString());
+        QCOMPARE(storedPlaces(), kept ? QStringList{QStringLiteral("Brno,Cesko=") + gps} : QStringList());
     }
 
     void hostileNameStaysInsideAddress()

@@ -1,6 +1,7 @@
 // Measuring a tour against the stand-in for the distance service on loopback.
 
 #include "web/RouteDistances.h"
+#include "web/UncachedFetch.h"
 #include "web/stub/LoopbackPort.h"
 #include "web/stub/ServiceStub.h"
 
@@ -89,7 +90,11 @@ private slots:
         QFile::remove(m_replyFile);
     }
 
-    void cleanup() { m_stub.reset(); }
+    void cleanup()
+    {
+        setTrustedAuthorities(QString());
+        m_stub.reset();
+    }
 
     // Two entries at the same post office and one elsewhere: store -> A, A -> B, B -> store.
     void tourAsksOneRequestPerPlace()
@@ -177,6 +182,54 @@ private slots:
         expected << QStringLiteral("failed: ") + message << QStringLiteral("ended");
         QCOMPARE(r.events, expected);
         QCOMPARE(m_stub->requests().size(), leg + 1); // nothing asked after the failure
+    }
+
+    // A reply that is not the service's whole, well-formed answer has no
+    // distance either, though each of these holds one.
+    void unusableReplyFailsTheLeg_data()
+    {
+        QTest::addColumn<int>("leg"); // 0 from the store, 3 the way back
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<QString>("message");
+        const QString row3 = QStringLiteral("Nelze zjistit vzdálenost (řádek 3)!");
+        QTest::newRow("third leg over the limit") << 2 << Failure::HugeBody << false << row3;
+        QTest::newRow("third leg endless") << 2 << Failure::EndlessStream << false << row3;
+        QTest::newRow("third leg dripping") << 2 << Failure::SlowDrip << false << row3;
+        QTest::newRow("third leg empty") << 2 << Failure::EmptyBody << false << row3;
+        QTest::newRow("third leg malformed JSON") << 2 << Failure::Malformed << false << row3;
+        QTest::newRow("third leg sent on to http") << 2 << Failure::RedirectToHttp << true << row3;
+        QTest::newRow("first leg dripping") << 0 << Failure::SlowDrip << false
+                                            << QStringLiteral("Nelze zjistit vzdálenost (řádek 1)!");
+        QTest::newRow("way back over the limit") << 3 << Failure::HugeBody << false
+                                                 << QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!");
+    }
+    void unusableReplyFailsTheLeg()
+    {
+        QFETCH(int, leg);
+        QFETCH(Failure, failure);
+        QFETCH(bool, https);
+        QFETCH(QString, message);
+        if (https) {
+            QVERIFY(m_stub->startHttps() > 0);
+            setTrustedAuthorities(m_stub->certificateFile());
+        }
+        const QList<QPair<QString, QString>> legs{
+            {kStore, kOkrisky.gps}, {kOkrisky.gps, kBrno.gps}, {kBrno.gps, kZnojmo.gps}, {kZnojmo.gps, kStore}};
+        m_stub->setDistanceFailure(legs.at(leg).first, legs.at(leg).second, failure);
+
+        RouteMeasurement m(https ? m_stub->httpsSettings() : m_stub->settings());
+        m.setReplyFile(m_replyFile);
+        m.setFetchTimeouts(FetchTimeouts{1000, 1000}); // a reply that never ends costs the suite little
+        Recorder r(m);
+        m.start(kStore, {kOkrisky, kBrno, kZnojmo});
+        QVERIFY(r.waitForEnd());
+        QStringList expected{"started 4"};
+        for (int i = 1; i <= leg; ++i)
+            expected.append(QStringLiteral("progress %1").arg(i));
+        expected << QStringLiteral("failed: ") + message << QStringLiteral("ended");
+        QCOMPARE(r.events, expected);
+        QCOMPARE(m_stub->requests().size(), leg + 1); // nothing asked after the failure, nothing over http
     }
 
     // A place text the service cannot locate has no route from it.

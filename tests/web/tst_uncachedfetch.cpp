@@ -3,6 +3,7 @@
 #include "app/Error.h"
 #include "web/UncachedFetch.h"
 #include "web/stub/LoopbackPort.h"
+#include "web/stub/ServiceStub.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -231,7 +232,12 @@ void writeFile(const QString &fileName, const QByteArray &content)
     f.write(content);
 }
 
+const QString kGeocodeQuery = QStringLiteral("/maps/api/geocode/xml?key=K&address=60200,Brno&sensor=false");
+
 } // namespace
+
+Q_DECLARE_METATYPE(trasovka::FetchResult)
+Q_DECLARE_METATYPE(trasovka::ServiceStub::Failure)
 
 class TestUncachedFetch : public QObject {
     Q_OBJECT
@@ -244,7 +250,15 @@ private slots:
         qputenv("no_proxy", "127.0.0.1,localhost");
         qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_file = m_dir.filePath(QStringLiteral("google.txt"));
+        // The stand-in for the services, over http and https; its certificate
+        // is trusted as a public one would be.
+        QVERIFY(m_stub.start() > 0);
+        QVERIFY(m_stub.startHttps() > 0);
+        setTrustedAuthorities(m_stub.certificateFile());
+        m_stub.setPlace(QStringLiteral("60200"), QStringLiteral("49.1950602"), QStringLiteral("16.6068371"));
     }
+
+    void cleanupTestCase() { setTrustedAuthorities(QString()); }
 
     void bodyIsWrittenByteForByte_data()
     {
@@ -472,10 +486,154 @@ private slots:
         QCOMPARE(readAll(m_file), fileAfter);
     }
 
+    // A reply may be as long as the limit; from there on it is cut off there
+    // and of no use.
+    void replyIsCutAtTheLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<FetchResult>("result");
+        QTest::newRow("exactly the limit") << MaxReplyBytes << FetchResult::Whole;
+        QTest::newRow("one byte over") << MaxReplyBytes + 1 << FetchResult::Unusable;
+        QTest::newRow("three times the limit") << 3 * MaxReplyBytes << FetchResult::Unusable;
+    }
+    void replyIsCutAtTheLimit()
+    {
+        QFETCH(qint64, size);
+        QFETCH(FetchResult, result);
+        const QString url = m_server.url(QStringLiteral("/bytes/%1").arg(size));
+        const QByteArray whole = patternBytes(int(size));
+        writeFile(m_file, "earlier reply");
+        const std::atomic<bool> abort{false};
+        QByteArray body("stale");
+        QCOMPARE(FetchReply(url, m_file, FetchTimeouts{}, abort, body), result);
+        QCOMPARE(body, result == FetchResult::Whole ? whole : QByteArray());
+        QCOMPARE(readAll(m_file), whole.left(MaxReplyBytes));
+
+        // For the plain fetch it is a reply all the same, and as long.
+        writeFile(m_file, "earlier reply");
+        QVERIFY(DownloadURL_NOCache(url, m_file));
+        QCOMPARE(readAll(m_file), whole.left(MaxReplyBytes));
+    }
+
+    // Replies of the stand-in's failures: only a whole reply may be read; the
+    // reply file keeps what arrived, as far as the limit.
+    void unusableReplies_data()
+    {
+        QTest::addColumn<ServiceStub::Failure>("failure");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<FetchResult>("result");
+        QTest::addColumn<bool>("endsAtTimeOut");
+        using F = ServiceStub::Failure;
+        QTest::newRow("ordinary reply") << F::None << false << FetchResult::Whole << false;
+        QTest::newRow("ordinary reply over https") << F::None << true << FetchResult::Whole << false;
+        // Whole, and for the caller to find empty.
+        QTest::newRow("empty body") << F::EmptyBody << false << FetchResult::Whole << false;
+        QTest::newRow("broken off") << F::Broken << false << FetchResult::Unusable << false;
+        QTest::newRow("over the limit") << F::HugeBody << false << FetchResult::Unusable << false;
+        QTest::newRow("endless stream") << F::EndlessStream << false << FetchResult::Unusable << false;
+        QTest::newRow("slow drip") << F::SlowDrip << false << FetchResult::Unusable << true;
+        QTest::newRow("https sent on to http") << F::RedirectToHttp << true << FetchResult::Unusable << false;
+    }
+    void unusableReplies()
+    {
+        QFETCH(ServiceStub::Failure, failure);
+        QFETCH(bool, https);
+        QFETCH(FetchResult, result);
+        QFETCH(bool, endsAtTimeOut);
+        const QString url = (https ? m_stub.httpsBaseUrl() : m_stub.baseUrl()) + kGeocodeQuery;
+        const QByteArray ordinary = ordinaryReply();
+        m_stub.setFailure(QStringLiteral("60200"), failure);
+        m_stub.clearRequests();
+        writeFile(m_file, "earlier reply");
+
+        const FetchTimeouts timeouts{1000, 1500};
+        const std::atomic<bool> abort{false};
+        QByteArray body("stale");
+        QElapsedTimer clock;
+        clock.start();
+        const FetchResult got = FetchReply(url, m_file, timeouts, abort, body);
+        const qint64 took = clock.elapsed();
+        m_stub.setFailure(QStringLiteral("60200"), ServiceStub::Failure::None);
+
+        QCOMPARE(got, result);
+        const QByteArray file = readAll(m_file);
+        QCOMPARE(body, result == FetchResult::Whole ? file : QByteArray());
+        QCOMPARE(m_stub.requests().size(), 1); // a redirect to http is not followed
+        if (failure == ServiceStub::Failure::RedirectToHttp) {
+            QCOMPARE(file, QByteArray("earlier reply"));
+        } else {
+            QVERIFY(file.size() <= MaxReplyBytes);
+            const qsizetype common = qMin(file.size(), ordinary.size());
+            QCOMPARE(file.left(common), ordinary.left(common));
+        }
+        // An endless stream ends at the limit, long before the time-out.
+        if (endsAtTimeOut)
+            QVERIFY2(took >= timeouts.totalMs - 50, qPrintable(QString::number(took)));
+        else
+            QVERIFY2(took < timeouts.totalMs / 2, qPrintable(QString::number(took)));
+    }
+
+    // Redirects are followed from http to either scheme and from https to
+    // https; a request that has gone over https never goes on over http.
+    void redirectsBetweenSchemes_data()
+    {
+        QTest::addColumn<QStringList>("hops"); // each request's scheme; "" a location without one
+        QTest::addColumn<FetchResult>("result");
+        QTest::newRow("http to http") << QStringList{"http", "http"} << FetchResult::Whole;
+        QTest::newRow("http to https") << QStringList{"http", "https"} << FetchResult::Whole;
+        QTest::newRow("https to https") << QStringList{"https", "https"} << FetchResult::Whole;
+        QTest::newRow("https to a path") << QStringList{"https", ""} << FetchResult::Whole;
+        QTest::newRow("https to http") << QStringList{"https", "http"} << FetchResult::Unusable;
+        QTest::newRow("https to HTTP") << QStringList{"https", "HTTP"} << FetchResult::Unusable;
+        QTest::newRow("http to https to http") << QStringList{"http", "https", "http"} << FetchResult::Unusable;
+    }
+    void redirectsBetweenSchemes()
+    {
+        QFETCH(QStringList, hops);
+        QFETCH(FetchResult, result);
+        // Built from the reply back to the first request.
+        QString url;
+        for (qsizetype i = hops.size() - 1; i >= 0; --i) {
+            const QString &scheme = hops.at(i);
+            const QString base = scheme.isEmpty() ? QString()
+                                 : scheme.toLower() == QLatin1String("https")
+                                     ? m_stub.httpsBaseUrl()
+                                     : scheme + QStringLiteral("://127.0.0.1:%1").arg(m_stub.port());
+            url = i == hops.size() - 1 ? base + kGeocodeQuery
+                                       : base + QStringLiteral("/redirect?to=") + QString::fromLatin1(QUrl::toPercentEncoding(url));
+        }
+        const QByteArray ordinary = ordinaryReply();
+        m_stub.clearRequests();
+        writeFile(m_file, "earlier reply");
+
+        const std::atomic<bool> abort{false};
+        QByteArray body;
+        QCOMPARE(FetchReply(url, m_file, FetchTimeouts{}, abort, body), result);
+        const bool whole = result == FetchResult::Whole;
+        QCOMPARE(body, whole ? ordinary : QByteArray());
+        QCOMPARE(readAll(m_file), whole ? ordinary : QByteArray("earlier reply"));
+        // The request over http is never made.
+        QCOMPARE(m_stub.requests().size(), whole ? hops.size() : hops.size() - 1);
+        // For the plain fetch no reply has come.
+        QCOMPARE(DownloadURL_NOCache(url, m_file), whole);
+        QCOMPARE(readAll(m_file), whole ? ordinary : QByteArray("earlier reply"));
+    }
+
 private:
+    QByteArray ordinaryReply()
+    {
+        const std::atomic<bool> abort{false};
+        QByteArray body;
+        const QString file = m_dir.filePath(QStringLiteral("ordinary.txt"));
+        if (FetchReply(m_stub.baseUrl() + kGeocodeQuery, file, FetchTimeouts{}, abort, body) != FetchResult::Whole)
+            qWarning("the stand-in gave no ordinary reply");
+        return body;
+    }
+
     QTemporaryDir m_dir;
     QString m_file;
     LoopbackServer m_server;
+    ServiceStub m_stub;
 };
 
 QTEST_GUILESS_MAIN(TestUncachedFetch)

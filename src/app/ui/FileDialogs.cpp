@@ -1,5 +1,7 @@
 #include "app/ui/FileDialogs.h"
 
+#include "app/ui/ProgramEnd.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -22,6 +24,9 @@ Seam &seam()
 
 std::optional<QStringList> seamAnswer(const FileDialog::Request &request)
 {
+    // While the program ends every chooser is cancelled unseen.
+    if (ProgramEnd::isEnding())
+        return QStringList();
     Seam &s = seam();
     if (s.next.isEmpty())
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "app/ui/InputQuery.h"
 
+#include "app/ui/ProgramEnd.h"
+
 #include <QInputDialog>
 
 namespace trasovka {
@@ -30,6 +32,8 @@ bool InputQuery::ask(QWidget *parent, const QString &caption, const QString &pro
         value = *answer;
         return true;
     }
+    if (ProgramEnd::isEnding())
+        return false;
     bool ok = false;
     const QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)

@@ -1,5 +1,7 @@
 #include "app/ui/MessageBoxes.h"
 
+#include "app/ui/ProgramEnd.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -97,6 +99,9 @@ MessageBox::Button MessageBox::ask(QWidget *parent, const Request &request)
 {
     if (const auto answer = seamAnswer(request))
         return *answer;
+    // Nobody answers a box while the program ends.
+    if (ProgramEnd::isEnding())
+        return (request.buttons & Cancel) ? Cancel : (request.buttons & No) ? No : Ok;
 
     QPointer<QMessageBox> box = makeBox(parent ? parent : defaultOwner(), request);
     openBoxes().append(box);

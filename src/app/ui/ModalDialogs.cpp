@@ -1,5 +1,7 @@
 #include "app/ui/ModalDialogs.h"
 
+#include "app/ui/ProgramEnd.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -39,6 +41,8 @@ int ModalDialogs::exec(QDialog *dialog)
             guard->done(result);
         return result;
     }
+    if (ProgramEnd::isEnding())
+        return QDialog::Rejected;
     return dialog->exec();
 }
 

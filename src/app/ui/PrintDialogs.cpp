@@ -1,5 +1,7 @@
 #include "app/ui/PrintDialogs.h"
 
+#include "app/ui/ProgramEnd.h"
+
 #include <QList>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -66,7 +68,7 @@ bool PrintDialog::exec(QPrinter *printer, QWidget *parent, int pageCount)
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    return dialog.exec() == QDialog::Accepted;
+    return !ProgramEnd::isEnding() && dialog.exec() == QDialog::Accepted;
 }
 
 void PrintDialog::setNextPrintToFile(const QString &pdfPath, int fromPage, int toPage)
@@ -102,7 +104,7 @@ bool PageSetupDialog::exec(QPrinter *printer, QWidget *parent)
     }
 
     QPageSetupDialog dialog(printer, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return !ProgramEnd::isEnding() && dialog.exec() == QDialog::Accepted;
 }
 
 void PageSetupDialog::setNextPageLayout(const QPageLayout &layout)

@@ -1,5 +1,7 @@
 #include "app/ui/PrintPreview.h"
 
+#include "app/ui/ProgramEnd.h"
+
 #include <QList>
 #include <QPrintPreviewDialog>
 #include <QPointer>
@@ -42,7 +44,7 @@ bool PrintPreview::exec(QPrinter *printer, QWidget *parent, const Paint &paint)
     // preview is open.
     QPointer<QPrintPreviewDialog> preview = new QPrintPreviewDialog(printer, parent);
     QObject::connect(preview, &QPrintPreviewDialog::paintRequested, preview, [&paint](QPrinter *p) { paint(p); });
-    const bool printed = preview->exec() == QDialog::Accepted;
+    const bool printed = !ProgramEnd::isEnding() && preview->exec() == QDialog::Accepted;
     delete preview.data();
     return printed;
 }

@@ -6,6 +6,7 @@
 #include "app/ui/AppIcon.h"
 #include "app/ui/FormStorage.h"
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/ProgramEnd.h"
 #include "app/ui/StatusPanels.h"
 #include "browser/ui/BrowserTools.h"
 #include "browser/ui/PageRequests.h"
@@ -38,6 +39,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QTextDocument>
 
 #include <cstdio>
 
@@ -264,7 +266,7 @@ void TRuzaZeduzovFrm::FormCreate()
 {
     connectSubsystems();
 
-    m_map->setTemplate(MapPage::defaultTemplate(readServiceSettings(m_paths.programIni).apiKey));
+    m_map->setTemplate(MapPage::defaultTemplate(readServiceSettings(m_paths.programIni).browserApiKey));
     RunGuarded([this] { m_map->setTemplate(MapPage::readTemplate(m_paths.workingFolder + QStringLiteral("script.txt"))); });
 
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -386,6 +388,9 @@ void TRuzaZeduzovFrm::postClose()
 void TRuzaZeduzovFrm::endSession()
 {
     m_endingSession = true;
+    // Whatever box or dialog is open (at start-up, in a refresh, the choice
+    // dialog, the preview) is closed as cancelled, and no other opens.
+    ProgramEnd::begin();
     postClose();
 }
 
@@ -554,7 +559,8 @@ void TRuzaZeduzovFrm::showUnlocated(const QString &list, int count)
     header->Label1->setText(list);
     const QStringList places = list.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     unlocatedIndicator->setText(QStringLiteral("Nenalezená místa: %1").arg(count));
-    unlocatedIndicator->setToolTip(QStringLiteral("Místa bez souřadnic (nejsou na mapě):\n") + places.join(QLatin1Char('\n')));
+    unlocatedIndicator->setToolTip(
+        Qt::convertFromPlainText(QStringLiteral("Místa bez souřadnic (nejsou na mapě):\n") + places.join(QLatin1Char('\n'))));
     unlocatedIndicator->show();
 }
 

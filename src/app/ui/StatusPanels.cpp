@@ -1,6 +1,7 @@
 #include "app/ui/StatusPanels.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace trasovka {
 
@@ -29,7 +30,9 @@ void StatusPanels::setPanelText(int index, const QString &text)
 {
     if (index >= 0 && index < m_panels.size()) {
         m_panels[index]->setText(text);
-        m_panels[index]->setToolTip(text);
+        // A tip that looks like markup would be drawn as markup: page titles
+        // and addresses are shown as the characters they are.
+        m_panels[index]->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text));
     }
 }
 

@@ -26,6 +26,8 @@ QLabel *makeLabel(const char *name, const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    // Place names from the database are shown as the characters they are.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

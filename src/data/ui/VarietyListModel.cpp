@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QTextDocument>
 
 namespace trasovka {
 
@@ -26,9 +27,12 @@ QVariant VarietyListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() != 0)
         return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
-        return {};
-    return m_list.displayText(index.row());
+    if (role == Qt::DisplayRole)
+        return m_list.displayText(index.row());
+    // A variety's name is shown as its characters, in the tip too.
+    if (role == Qt::ToolTipRole)
+        return Qt::convertFromPlainText(m_list.displayText(index.row()));
+    return {};
 }
 
 QVariant VarietyListModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QTextDocument>
 
 namespace trasovka {
 
@@ -146,7 +147,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(m_route, &RouteMeasurement::progressChanged, suiProgressBar1, &QProgressBar::setValue);
     connect(m_route, &RouteMeasurement::finished, this, [this](const QString &total, const QString &hint) {
         Label5->setText(total);
-        Label5->setToolTip(hint);
+        Label5->setToolTip(hint.isEmpty() ? QString() : Qt::convertFromPlainText(hint));
     });
     connect(m_route, &RouteMeasurement::failed, this,
             [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });

@@ -3,8 +3,10 @@
 #include "app/TextHelpers.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <httplib.h>
 
@@ -94,6 +96,17 @@ QByteArray htmlErrorPage()
                              "<ins>That\xe2\x80\x99s all we know.</ins>\n</html>\n");
 }
 
+// The reply with its syntax broken, the rest of it as it was.
+QByteArray malformed(QByteArray body, bool xml)
+{
+    if (xml) {
+        body.replace("   </location>\n", "");
+        return body;
+    }
+    const qsizetype end = body.lastIndexOf('}');
+    return end < 0 ? body : body.left(end) + body.mid(end + 1);
+}
+
 QString failureStatus(ServiceStub::Failure failure)
 {
     switch (failure) {
@@ -138,6 +151,10 @@ struct ServiceStub::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = -1;
+    std::unique_ptr<httplib::Server> tlsServer;
+    std::thread tlsThread;
+    int tlsPort = -1;
+    std::unique_ptr<QTemporaryDir> certificateDir;
 
     // Waits unless the stub is stopping; false when it is.
     bool pause(int ms)
@@ -191,11 +208,52 @@ struct ServiceStub::Impl {
         return std::nullopt;
     }
 
-    static void send(httplib::Response &res, const QByteArray &body, const char *contentType, Failure failure)
+    void send(const httplib::Request &req, httplib::Response &res, const QByteArray &body, const char *contentType,
+              Failure failure, bool secure)
     {
         if (failure == Failure::HtmlErrorPage) {
             res.status = 500;
             res.set_content(htmlErrorPage().toStdString(), "text/html; charset=UTF-8");
+            return;
+        }
+        if (failure == Failure::RedirectToHttp && secure) {
+            int plainPort;
+            {
+                std::lock_guard lock(mutex);
+                plainPort = port;
+            }
+            res.set_redirect("http://127.0.0.1:" + std::to_string(plainPort) + req.target);
+            return;
+        }
+        if (failure == Failure::EmptyBody) {
+            res.set_content(std::string(), contentType);
+            return;
+        }
+        if (failure == Failure::Malformed) {
+            res.set_content(malformed(body, QByteArray(contentType).contains("xml")).toStdString(), contentType);
+            return;
+        }
+        if (failure == Failure::HugeBody) {
+            res.set_content((body + QByteArray(HugePaddingBytes, ' ')).toStdString(), contentType);
+            return;
+        }
+        if (failure == Failure::SlowDrip || failure == Failure::EndlessStream) {
+            // Without a length, in chunks: the reply could go on for ever.
+            auto text = std::make_shared<std::string>(body.toStdString());
+            const bool drip = failure == Failure::SlowDrip;
+            res.set_chunked_content_provider(contentType, [this, text, drip](size_t offset, httplib::DataSink &sink) {
+                if (drip && !pause(DripMs))
+                    return false;
+                if (offset < text->size()) {
+                    const size_t left = text->size() - offset;
+                    const size_t n = drip ? std::min<size_t>(DripBytes, left) : left;
+                    return sink.write(text->data() + offset, n);
+                }
+                if (drip)
+                    return sink.write(" ", 1);
+                static const std::string blanks(64 * 1024, ' ');
+                return pause(1) && sink.write(blanks.data(), blanks.size());
+            });
             return;
         }
         if (failure == Failure::Broken) {
@@ -225,7 +283,7 @@ struct ServiceStub::Impl {
         return std::nullopt;
     }
 
-    void geocode(const httplib::Request &req, httplib::Response &res)
+    void geocode(const httplib::Request &req, httplib::Response &res, bool secure)
     {
         const QString address = QString::fromStdString(req.get_param_value("address"));
         const QString psc = normalisedPsc(address.section(QLatin1Char(','), 0, 0));
@@ -259,10 +317,10 @@ struct ServiceStub::Impl {
                 formatted += QLatin1Char(' ') + placeName;
             body = geocodeXml(QStringLiteral("OK"), formatted + QStringLiteral(", Czechia"), place->lat, place->lng);
         }
-        send(res, body, "application/xml; charset=UTF-8", failure);
+        send(req, res, body, "application/xml; charset=UTF-8", failure, secure);
     }
 
-    void distance(const httplib::Request &req, httplib::Response &res)
+    void distance(const httplib::Request &req, httplib::Response &res, bool secure)
     {
         const QString origin = QString::fromStdString(req.get_param_value("origins"));
         const QString destination = QString::fromStdString(req.get_param_value("destinations"));
@@ -308,7 +366,63 @@ struct ServiceStub::Impl {
         } else {
             body = distanceJson(origin, destination, QStringLiteral("OK"), int(std::lround(*km * 1000.0)), text);
         }
-        send(res, body, "application/json; charset=UTF-8", failure);
+        send(req, res, body, "application/json; charset=UTF-8", failure, secure);
+    }
+
+    void route(httplib::Server &srv, bool secure)
+    {
+        srv.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+            record(req);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        srv.Get(R"(.*/geocode/xml)", [this, secure](const httplib::Request &req, httplib::Response &res) {
+            geocode(req, res, secure);
+        });
+        srv.Get(R"(.*/distancematrix/json)", [this, secure](const httplib::Request &req, httplib::Response &res) {
+            distance(req, res, secure);
+        });
+        srv.Get("/redirect", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_redirect(req.get_param_value("to"));
+        });
+    }
+
+    // Binds and runs srv on its own thread; the bound port, or -1.
+    static int serve(httplib::Server &srv, int wanted, std::thread &thread)
+    {
+        const std::string host = "127.0.0.1";
+        const int bound = wanted == 0 ? srv.bind_to_any_port(host) : (srv.bind_to_port(host, wanted) ? wanted : -1);
+        if (bound <= 0)
+            return -1;
+        thread = std::thread([&srv] { srv.listen_after_bind(); });
+        // The socket already listens, so connections queue from here on; but
+        // stop() only takes effect once the server loop has started.
+        while (!srv.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return bound;
+    }
+
+    // A self-signed certificate for 127.0.0.1; false when openssl cannot make one.
+    bool makeCertificate()
+    {
+        if (certificateDir)
+            return true;
+        auto dir = std::make_unique<QTemporaryDir>();
+        if (!dir->isValid())
+            return false;
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost"), QStringLiteral("-keyout"),
+                       dir->filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                       dir->filePath(QStringLiteral("certificate.pem"))});
+        if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+            return false;
+        certificateDir = std::move(dir);
+        return true;
     }
 };
 
@@ -325,67 +439,105 @@ int ServiceStub::start(int port)
         return d->port;
 
     auto server = std::make_unique<httplib::Server>();
-    Impl *impl = d.get();
-    server->set_pre_routing_handler([impl](const httplib::Request &req, httplib::Response &) {
-        impl->record(req);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    server->Get(R"(.*/geocode/xml)", [impl](const httplib::Request &req, httplib::Response &res) {
-        impl->geocode(req, res);
-    });
-    server->Get(R"(.*/distancematrix/json)", [impl](const httplib::Request &req, httplib::Response &res) {
-        impl->distance(req, res);
-    });
-
-    const std::string host = "127.0.0.1";
-    const int bound = port == 0 ? server->bind_to_any_port(host) : (server->bind_to_port(host, port) ? port : -1);
-    if (bound <= 0)
-        return -1;
-
+    d->route(*server, false);
     {
         std::lock_guard lock(d->mutex);
         d->stopping = false;
     }
-    httplib::Server *srv = server.get();
+    const int bound = Impl::serve(*server, port, d->thread);
+    if (bound <= 0)
+        return -1;
     d->server = std::move(server);
+    std::lock_guard lock(d->mutex);
     d->port = bound;
-    d->thread = std::thread([srv] { srv->listen_after_bind(); });
-    // The socket already listens, so connections queue from here on; but stop()
-    // only takes effect once the server loop has started.
-    while (!srv->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return bound;
+}
+
+int ServiceStub::startHttps(int port)
+{
+    if (d->tlsServer)
+        return d->tlsPort;
+    if (!d->makeCertificate())
+        return -1;
+    const QByteArray certificate = QFile::encodeName(certificateFile());
+    const QByteArray key = QFile::encodeName(d->certificateDir->filePath(QStringLiteral("key.pem")));
+    auto server = std::make_unique<httplib::SSLServer>(certificate.constData(), key.constData());
+    if (!server->is_valid())
+        return -1;
+    d->route(*server, true);
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = false;
+    }
+    const int bound = Impl::serve(*server, port, d->tlsThread);
+    if (bound <= 0)
+        return -1;
+    d->tlsServer = std::move(server);
+    d->tlsPort = bound;
     return bound;
 }
 
 void ServiceStub::stop()
 {
-    if (!d->server)
+    if (!d->server && !d->tlsServer)
         return;
     {
         std::lock_guard lock(d->mutex);
         d->stopping = true;
     }
     d->wake.notify_all();
-    d->server->stop();
+    for (auto *srv : {d->server.get(), d->tlsServer.get()})
+        if (srv)
+            srv->stop();
     if (d->thread.joinable())
         d->thread.join();
+    if (d->tlsThread.joinable())
+        d->tlsThread.join();
     d->server.reset();
+    d->tlsServer.reset();
+    std::lock_guard lock(d->mutex);
     d->port = -1;
+    d->tlsPort = -1;
 }
 
 bool ServiceStub::isRunning() const
 {
-    return d->server != nullptr;
+    return d->server != nullptr || d->tlsServer != nullptr;
 }
 
 int ServiceStub::port() const
 {
+    std::lock_guard lock(d->mutex);
     return d->port;
+}
+
+int ServiceStub::httpsPort() const
+{
+    return d->tlsPort;
+}
+
+QString ServiceStub::httpsBaseUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(d->tlsPort);
+}
+
+ServiceSettings ServiceStub::httpsSettings(const QString &apiKey) const
+{
+    ServiceSettings s;
+    s.geocodingUrl = httpsBaseUrl() + QStringLiteral("/maps/api/geocode/xml");
+    s.distanceMatrixUrl = httpsBaseUrl() + QStringLiteral("/maps/api/distancematrix/json");
+    s.apiKey = apiKey;
+    return s;
+}
+
+QString ServiceStub::certificateFile() const
+{
+    return d->certificateDir ? d->certificateDir->filePath(QStringLiteral("certificate.pem")) : QString();
 }
 
 QString ServiceStub::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
 ServiceSettings ServiceStub::settings(const QString &apiKey) const

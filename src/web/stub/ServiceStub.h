@@ -14,6 +14,11 @@
 //       are coordinates ("lat,lng") or names of places given to setPlace()
 //       ("Trebic,Cesko" finds Třebíč); an end it cannot locate gives the
 //       element status NOT_FOUND, as the service does.
+//   /redirect?to=URL
+//       a redirect (302) to URL.
+//
+// It may serve https as well, on a port of its own with a certificate of its
+// own; both ports give the same answers.
 //
 // Every request is recorded with the time it arrived. Any key is accepted.
 
@@ -40,7 +45,23 @@ public:
         HtmlErrorPage,  // HTTP 500 with an HTML page instead of the service's reply
         Slow,           // the normal reply, after slowDelay()
         Broken,         // headers and half of the body, then the connection drops
+        // The replies below hold the normal reply whole, so a client that
+        // does not refuse them takes it.
+        HugeBody,       // the normal reply followed by 2 MB of blanks
+        SlowDrip,       // the normal reply a few bytes at a time, then a blank
+                        // now and then, never ending
+        EndlessStream,  // the normal reply, then blanks as fast as they go, never ending
+        RedirectToHttp, // over https: a redirect to the same request over http
+                        // (which answers normally); over http the normal reply
+        // No reply to take at all.
+        EmptyBody,      // status 200, nothing in the body
+        Malformed,      // the reply with its syntax broken: an XML element left
+                        // open, a JSON object without its closing brace
     };
+
+    static constexpr int HugePaddingBytes = 2 * 1024 * 1024;
+    static constexpr int DripBytes = 64;
+    static constexpr int DripMs = 25;
 
     struct Request {
         QString path;
@@ -59,13 +80,22 @@ public:
     // Starts serving on 127.0.0.1; port 0 picks a free one. Returns the bound
     // port, or -1 when the port cannot be had.
     int start(int port = 0);
-    // Stops serving; a slow reply under way is cut short.
+    // Also serves https on 127.0.0.1, with a certificate for 127.0.0.1 made
+    // with the openssl command. Returns the bound port, or -1 when the port or
+    // the certificate cannot be had.
+    int startHttps(int port = 0);
+    // Stops serving (both ports); a slow reply under way is cut short.
     void stop();
     bool isRunning() const;
     int port() const;
     QString baseUrl() const; // http://127.0.0.1:<port>
     // Settings that send both services here, with the given key.
     ServiceSettings settings(const QString &apiKey = QStringLiteral("stub-key")) const;
+    int httpsPort() const;
+    QString httpsBaseUrl() const; // https://127.0.0.1:<port>
+    ServiceSettings httpsSettings(const QString &apiKey = QStringLiteral("stub-key")) const;
+    // The https certificate (PEM), for a client to trust.
+    QString certificateFile() const;
 
     // The table of places. Postal codes are compared without blanks; lat and lng
     // are written into the reply exactly as given. A name also makes the place
