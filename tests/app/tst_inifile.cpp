@@ -3,30 +3,15 @@
 // the enterprise system's Windows reader reads them.
 
 #include "app/IniFile.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace trasovka;
+using namespace trasovka::test;
 
 namespace {
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-    return path;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<no file>");
-    return f.readAll();
-}
 
 QByteArray utf16le(const QString &text)
 {

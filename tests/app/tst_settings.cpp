@@ -3,6 +3,7 @@
 // values come back (with their handlers run) at the next start.
 
 #include "app/IniFile.h"
+#include "support/TestFiles.h"
 #include "app/Settings.h"
 #include "app/ui/FormStorage.h"
 
@@ -14,18 +15,9 @@
 #include <QtTest>
 
 using namespace trasovka;
+using namespace trasovka::test;
 
 namespace {
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-    return path;
-}
-
 // A control whose value is an item number, like the map type choice.
 class ItemIndexHolder : public QWidget {
     Q_OBJECT
