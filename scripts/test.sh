@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up and runs the whole test suite.
-#   scripts/test.sh [--server-modes=default|enterprise|both] [ctest arguments...]
+#   scripts/test.sh [--server-modes=default|enterprise|both] [--sanitize|--no-sanitize] [ctest arguments...]
 # Installs the Debian packages, builds everything into build/, puts Leaflet
 # beside the program and runs CTest. The tests start and stop their own
 # MariaDB server (build/test-mariadb, 127.0.0.1:33061) and create a fresh
@@ -10,6 +10,14 @@
 # default settings (127.0.0.1:33061) and one set up as an enterprise MySQL may
 # be (127.0.0.1:33161: ONLY_FULL_GROUP_BY, NO_BACKSLASH_ESCAPES,
 # group_concat_max_len 1024); the second pass's tests end in "_enterprise".
+#
+# Sanitizers: beside the ordinary run, the tests that do not start the browser
+# engine (label "webengine") are built with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/ and run there, with servers
+# of their own (ports 33071 and 33171). That pass runs at the lowest priority
+# while the ordinary tests run, so it takes only the time they leave unused;
+# --no-sanitize skips it. --sanitize runs the whole suite under the
+# sanitizers instead, browser engine included (see scripts/sanitize.sh).
 set -euo pipefail
 
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,12 +29,20 @@ if [[ "${1:-}" == --server-modes=* ]]; then
   modes=${1#--server-modes=}
   shift
 fi
+sanitize=beside
+case "${1:-}" in
+  --sanitize) sanitize=only; shift ;;
+  --no-sanitize) sanitize=no; shift ;;
+esac
 case "$modes" in
   default|enterprise|both) ;;
   *) echo "unknown --server-modes: $modes (default, enterprise or both)" >&2; exit 2 ;;
 esac
 
 "$scripts/install-deps.sh"
+if [[ $sanitize == only ]]; then
+  exec "$scripts/sanitize.sh" --all "$@"
+fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)"
 "$scripts/install-leaflet.sh" "$build/bin"
@@ -47,7 +63,24 @@ cd "$build"
 stop_servers
 # Both servers run side by side; the tests of the program window take turns
 # with the embedded browser, the others run beside them.
+sanitizer_pid=
+sanitizer_log="$build/sanitizer-pass.log"
+if [[ $sanitize == beside ]]; then
+  nice -n 19 "$scripts/sanitize.sh" --without-webengine >"$sanitizer_log" 2>&1 &
+  sanitizer_pid=$!
+fi
 status=0
 ctest --output-on-failure -j"$(nproc)" "${labels[@]}" "$@" || status=1
 stop_servers
+if [[ -n $sanitizer_pid ]]; then
+  sanitizer_status=0
+  wait "$sanitizer_pid" || sanitizer_status=$?
+  echo "=== Sanitizer pass (tests without the browser engine; log: $sanitizer_log) ==="
+  # The summary, and every failure's output in full.
+  sed -n '/The following tests FAILED/,$p; /tests passed,/p; /ERROR: AddressSanitizer\|runtime error:\|SUMMARY:/p' "$sanitizer_log"
+  if [[ $sanitizer_status != 0 ]]; then
+    cat "$sanitizer_log"
+    status=1
+  fi
+fi
 exit $status

@@ -122,7 +122,10 @@ QString decodeFile(const QByteArray &bytes)
         QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         return decoder.decode(bytes.mid(2));
     }
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // Stateless: a sequence cut off at the end is an error too, not something
+    // to wait for; Windows-1250 text often ends with a letter such as 'í'
+    // whose byte starts a UTF-8 sequence.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;

@@ -55,8 +55,9 @@ void unregisterSocket(int fd)
 
 QString lostText()
 {
-    return QStringLiteral("Spojení s databází bylo přerušeno. Rozpracovaný výběr dokladů je ztracen; "
-                          "program je třeba spustit znovu.");
+    return QStringLiteral("Spojení s databází bylo přerušeno; rozpracovaný příkaz nebyl dokončen. "
+                          "Doklady na mapě se po obnovení spojení načtou znovu tlačítkem „aktualizovat“; "
+                          "vybrané doklady v přehledu zůstávají.");
 }
 
 } // namespace
@@ -79,8 +80,6 @@ void DbConnection::connect()
 {
     if (m_mysql)
         return;
-    if (m_lost)
-        throw DbError(lostText(), CR_SERVER_LOST);
 
     MYSQL *mysql = mysql_init(nullptr);
     if (!mysql)
@@ -99,7 +98,9 @@ void DbConnection::connect()
     mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     // Never reconnect behind the program's back: the document set lives in
-    // temporary tables of this one connection.
+    // temporary tables of this one session, and a statement must not run on
+    // a new session as if they were there. The next statement after a loss
+    // opens a new session itself, knowing they are gone.
     my_bool reconnect = 0;
     mysql_optionsv(mysql, MYSQL_OPT_RECONNECT, &reconnect);
     // The settings file names a server by address and port, as the enterprise
@@ -129,6 +130,8 @@ void DbConnection::connect()
     m_mysql = mysql;
     m_socket = int(mysql_get_socket(mysql));
     registerSocket(m_socket);
+    m_lost = false;
+    ++m_session;
 
     if (m_setup && !m_settingUp) {
         m_settingUp = true;
@@ -175,9 +178,22 @@ void DbConnection::fail(const char *what)
     if (isConnectionLoss(code)) {
         disconnect();
         m_lost = true;
+        m_tablesLost = true;
         throw DbError(lostText() + QStringLiteral("\n(") + text + QLatin1Char(')'), code);
     }
     throw DbError(text, code);
+}
+
+QString DbConnection::sessionTablesLostText()
+{
+    return QStringLiteral("Doklady na mapě už neplatí: spojení s databází bylo mezitím přerušeno. "
+                          "Načtěte je znovu tlačítkem „aktualizovat“; vybrané doklady v přehledu zůstávají.");
+}
+
+void DbConnection::requireSessionTables() const
+{
+    if (m_tablesLost)
+        throw DbError(sessionTablesLostText(), 0);
 }
 
 void DbConnection::execute(const QString &sql)

@@ -65,9 +65,9 @@ public:
     // opens it anew and runs it again.
     void setSessionSetup(std::function<void(DbConnection &)> setup) { m_setup = std::move(setup); }
 
-    // Opens the connection; statements call it themselves when needed.
-    // The connection is never re-established once lost: the temporary tables
-    // of the document set would be gone with it.
+    // Opens the connection; statements call it themselves when needed. A
+    // connection that was lost is opened anew by the next statement, with its
+    // session set up again; what the lost session kept (see below) is gone.
     void connect();
     // Cuts every open connection of the process short, so that a statement
     // waiting on the server ends at once (as a lost connection). Safe to call
@@ -75,7 +75,21 @@ public:
     static void interruptAllFromSignalHandler();
     void disconnect();
     bool isConnected() const { return m_mysql != nullptr; }
+    // The connection was lost and has not been opened anew since.
     bool wasLost() const { return m_lost; }
+    // Numbers the sessions: each opening of the connection gives a new one.
+    quint64 session() const { return m_session; }
+
+    // The document set lives in temporary tables of the session that built
+    // it, for the later commands of the window to read, and a lost connection
+    // takes them along. From the loss until the set is built again on a new
+    // session, the commands that read it refuse with a clear word instead of
+    // the server's "table does not exist".
+    bool sessionTablesLost() const { return m_tablesLost; }
+    void markSessionTablesBuilt() { m_tablesLost = false; }
+    // Raises DbError with that word when they are lost.
+    void requireSessionTables() const;
+    static QString sessionTablesLostText();
 
     // Runs one statement and discards any result.
     void execute(const QString &sql);
@@ -102,6 +116,8 @@ private:
     st_mysql *m_mysql = nullptr;
     int m_socket = -1;
     bool m_lost = false;
+    bool m_tablesLost = false;
+    quint64 m_session = 0;
     std::function<void(DbConnection &)> m_setup;
     bool m_settingUp = false;
 };

@@ -91,7 +91,8 @@ IniFile::Encoding IniFile::encodingOf(const QByteArray &bytes)
         return Encoding::Utf16LE;
     if (bytes.startsWith("\xFE\xFF"))
         return Encoding::Utf16BE;
-    QStringDecoder utf8(QStringConverter::Utf8);
+    // Stateless, as in decodeFile: a sequence cut off at the end is no UTF-8.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes); // the decoder runs only when its result is taken
     return utf8.hasError() ? Encoding::Cp1250 : Encoding::Utf8;
 }
@@ -228,7 +229,13 @@ bool IniFile::save(QString *error) const
     case Encoding::Cp1250:
         // A character Windows-1250 lacks would turn into '?' for good; UTF-8
         // keeps it, and the reader recognises UTF-8 without a byte-order mark.
-        bytes = fitsCp1250(text) ? cp1250::fromUnicode(text) : text.toUtf8();
+        // UTF-8 too when the Windows-1250 bytes would read back as other text:
+        // once the value that was not UTF-8 is gone, the rest may form UTF-8
+        // ("píšťala" does) and the reader would take the file for UTF-8.
+        if (fitsCp1250(text))
+            bytes = cp1250::fromUnicode(text);
+        if (bytes.isNull() || cp1250::decodeFile(bytes) != text)
+            bytes = text.toUtf8();
         break;
     case Encoding::Utf8:
         bytes = text.toUtf8();

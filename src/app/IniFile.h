@@ -50,8 +50,9 @@ public:
 
     // Writes the file atomically, keeping its permissions, line endings and
     // encoding: Windows-1250 stays Windows-1250 as long as every character has a
-    // code there, otherwise the file becomes UTF-8 (without a byte-order mark;
-    // the reader recognises it) rather than lose characters. UTF-8 keeps its
+    // code there and the bytes do not happen to form UTF-8, otherwise the file
+    // becomes UTF-8 (without a byte-order mark; the reader recognises it)
+    // rather than lose or change characters. UTF-8 keeps its
     // byte-order mark or its lack of one, and UTF-16 stays UTF-16. A new file is
     // UTF-8 with "\n" line endings. Returns false with the reason when the file
     // cannot be written.

@@ -237,13 +237,18 @@ QString storeLine(const Options &options)
 {
     if (!options.showStore || options.storeText.trimmed().isEmpty())
         return QString();
-    // "#1#" typed into the store box is data, not a place for the markers.
-    const QString store = ReplaceAllText(jsString(FoldDiacritics(options.storeText)), QStringLiteral("#1#"),
-                                         QStringLiteral("\\x231#"));
-    QString line = QStringLiteral("    codeAddress(\"") + store + QStringLiteral(",Cesko\", \"Sklad\"");
+    QString line = QStringLiteral("    codeAddress(\"") + jsString(FoldDiacritics(options.storeText))
+                   + QStringLiteral(",Cesko\", \"Sklad\"");
     if (!options.storeCoordinates.isEmpty())
         line += QStringLiteral(", \"") + jsString(options.storeCoordinates) + QLatin1Char('"');
-    return line + QStringLiteral(");");
+    line += QStringLiteral(");");
+    // "#1#" in the store box or the store's coordinates is data, not a place
+    // for the markers: the '#' that starts each one, overlapping ones too (as
+    // in "#1#1#"), becomes "\x23", which reads as '#' inside the strings. Only
+    // the values can hold it.
+    for (qsizetype at = line.indexOf(QLatin1String("#1#")); at >= 0; at = line.indexOf(QLatin1String("#1#"), at))
+        line.replace(at, 1, QStringLiteral("\\x23"));
+    return line;
 }
 
 Result generate(const QByteArray &pageTemplate, const Options &options, const QList<Place> &places)

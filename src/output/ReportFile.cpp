@@ -236,7 +236,17 @@ private:
         return result;
     }
 
-    double lengthAt(const char *name, double fallback) const { return snapped(numberAt(name, fallback)); }
+    double lengthAt(const char *name, double fallback) const
+    {
+        // Far beyond any sheet, yet small enough that a line's extent and the
+        // thousandths it is kept to stay finite numbers the file can hold.
+        constexpr double limit = 1e6;
+        const double value = numberAt(name, fallback);
+        if (value < -limit || value > limit)
+            fail(QStringLiteral("atribut %1 prvku <%2> je mimo rozsah (nejvýš ±1 000 000 mm)")
+                     .arg(QLatin1String(name), m_xml.name()));
+        return snapped(value);
+    }
 
     double positiveAt(const char *name, double fallback) const
     {
@@ -498,7 +508,15 @@ void writeItem(QXmlStreamWriter &xml, const ReportItem &item)
         if (!item.image.isEmpty())
             xml.writeCharacters(QString::fromLatin1(item.image.toBase64()));
     } else if (!item.expression.isEmpty()) {
-        xml.writeCharacters(item.expression);
+        // A reader turns a carriage return written as it is into a line feed;
+        // written as a reference it reads back as itself.
+        const QStringList parts = item.expression.split(u'\r');
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                xml.writeEntityReference(QStringLiteral("#13"));
+            if (!parts.at(i).isEmpty())
+                xml.writeCharacters(parts.at(i));
+        }
     }
     xml.writeEndElement();
 }

@@ -1,5 +1,6 @@
 #include "web/Geocoding.h"
 
+#include "app/UserFiles.h"
 #include "app/Database.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
@@ -64,7 +65,9 @@ bool isServiceXml(const QString &text)
 // exponent, no NaN.
 bool isCoordinate(const QString &text, double limit)
 {
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    // Anchored to the whole text: '$' would also match before a final line break.
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+(\\.[0-9]+)?")));
     if (!number.match(text).hasMatch())
         return false;
     bool ok = false;
@@ -83,8 +86,8 @@ Geocoding::Geocoding(DbConnection &db, const ServiceSettings &settings, QObject 
     : QObject(parent),
       m_db(db),
       m_settings(settings),
-      m_replyFile(ProgramFolder() + QStringLiteral("google.txt")),
-      m_logFile(ProgramFolder() + QStringLiteral("protokol_psc.txt"))
+      m_replyFile(UserFiles::sessionFolder() + QStringLiteral("google.txt")),
+      m_logFile(UserFiles::dataFolder() + QStringLiteral("protokol_psc.txt"))
 {
     // The pause is a lower bound on the time between requests; a coarse timer
     // may fire a few per cent early.
@@ -198,6 +201,8 @@ void Geocoding::DejGPS()
 {
     if (!m_running)
         return;
+    if (setLost())
+        return;
     // Errors must not leave a slot called by the event loop: they end the run.
     try {
         const PlaceToLocate &place = m_places.at(m_current);
@@ -239,6 +244,8 @@ void Geocoding::zpracuj(const QString &fileName, const QByteArray &reply)
         if (c.lat.isEmpty()) {
             m_failures.append(logLine());
         } else {
+            if (setLost())
+                return;
             const QString psc = m_db.escape(m_places.at(m_current).psc);
             const QString gps = m_db.escape(c.lat + QLatin1Char(',') + c.lng);
             DbQuery q(m_db);
@@ -253,6 +260,17 @@ void Geocoding::zpracuj(const QString &fileName, const QByteArray &reply)
         }
     }
     nextPlace();
+}
+
+bool Geocoding::setLost()
+{
+    // The set this run locates went with a connection lost meanwhile: there
+    // is nothing left to write the coordinates to, and the statement that met
+    // the loss has reported it. The next refresh starts over.
+    if (!m_db.sessionTablesLost())
+        return false;
+    cancel();
+    return true;
 }
 
 void Geocoding::nextPlace()

@@ -10,7 +10,9 @@
 //
 // The run knows nothing of windows: started() gives the number of places,
 // progressChanged() the place being asked about, and every run ends with
-// exactly one of finished(), stopped(), failed() or cancelled().
+// exactly one of finished(), stopped(), failed() or cancelled(). A run whose
+// document set went with a lost connection ends with cancelled(); the loss is
+// reported by the statement that met it (failed(), when it was the run's own).
 
 #include "app/DocumentSet.h"
 #include "app/ServiceSettings.h"
@@ -105,6 +107,8 @@ private:
     void onPauseElapsed();
     void nextPlace();
     void fail(const QString &message);
+    // Ends the run (cancelled()) when its document set was lost.
+    bool setLost();
     QString logLine() const;
     void saveLog();
 

@@ -1,5 +1,6 @@
 #include "web/RouteDistances.h"
 
+#include "app/UserFiles.h"
 #include "app/Error.h"
 #include "app/NumberFormats.h"
 #include "app/TextHelpers.h"
@@ -78,7 +79,7 @@ std::optional<double> zpracuj(const QString &replyText)
 } // namespace RouteDistances
 
 RouteMeasurement::RouteMeasurement(const ServiceSettings &settings, QObject *parent)
-    : QObject(parent), m_settings(settings), m_replyFile(ProgramFolder() + QStringLiteral("google.txt"))
+    : QObject(parent), m_settings(settings), m_replyFile(UserFiles::sessionFolder() + QStringLiteral("google.txt"))
 {
 }
 

@@ -1,5 +1,6 @@
 #include "web/StoreLocation.h"
 
+#include "app/UserFiles.h"
 #include "app/Database.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
@@ -16,7 +17,7 @@ constexpr int kPlaceLength = 255;
 }
 
 StoreLocation::StoreLocation(DbConnection &connection, const ServiceSettings &settings)
-    : m_connection(connection), m_settings(settings), m_replyFile(ProgramFolder() + QStringLiteral("google.txt"))
+    : m_connection(connection), m_settings(settings), m_replyFile(UserFiles::sessionFolder() + QStringLiteral("google.txt"))
 {
 }
 

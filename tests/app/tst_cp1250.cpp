@@ -15,6 +15,8 @@ private slots:
     void outsideCharactersBecomeQuestionMarks_data();
     void outsideCharactersBecomeQuestionMarks();
     void codeOfAgreesWithTheTableForEveryCharacter();
+    void decodeFileTellsTheEncoding_data();
+    void decodeFileTellsTheEncoding();
 };
 
 void TestCp1250::everyByteRoundTrips()
@@ -127,6 +129,30 @@ void TestCp1250::codeOfAgreesWithTheTableForEveryCharacter()
         QCOMPARE(cp1250::toUnicode(QByteArray(1, static_cast<char>(code))), QString(c));
     }
     QCOMPARE(mapped, 256);
+}
+
+void TestCp1250::decodeFileTellsTheEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString kocici = QStringLiteral("Heslo=kočičí");
+    QTest::newRow("UTF-8") << kocici.toUtf8() << kocici;
+    QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF") + kocici.toUtf8() << kocici;
+    QTest::newRow("UTF-16LE with a byte-order mark")
+        << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(kocici.utf16()), kocici.size() * 2)
+        << kocici;
+    QTest::newRow("Windows-1250") << cp1250::fromUnicode(kocici + QStringLiteral("\r\n"))
+                                  << kocici + QStringLiteral("\r\n");
+    // The last byte starts a UTF-8 sequence that the end cuts off: no UTF-8.
+    QTest::newRow("Windows-1250 ending in í") << QByteArray("Obec=Doln\xED") << QStringLiteral("Obec=Dolní");
+    QTest::newRow("Windows-1250 ending in Ý") << QByteArray("Jihlava 5860\xDD") << QStringLiteral("Jihlava 5860Ý");
+}
+
+void TestCp1250::decodeFileTellsTheEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(cp1250::decodeFile(bytes), text);
 }
 
 QTEST_GUILESS_MAIN(TestCp1250)

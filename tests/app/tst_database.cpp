@@ -34,7 +34,7 @@ private slots:
     void wrongPasswordGivesAClearError();
     void unreachableServerGivesAClearError();
     void localhostReachesTheConfiguredPort();
-    void lostConnectionIsReportedNotReopened();
+    void lostConnectionIsReportedThenReopenedWithoutItsTables();
     void silentServerCountsAsLostConnection_data();
     void silentServerCountsAsLostConnection();
 
@@ -310,15 +310,19 @@ void TestDatabaseLayer::localhostReachesTheConfiguredPort()
     QCOMPARE(q.text("db"), db.name());
 }
 
-void TestDatabaseLayer::lostConnectionIsReportedNotReopened()
+void TestDatabaseLayer::lostConnectionIsReportedThenReopenedWithoutItsTables()
 {
     TestDatabase db;
     DbConnection victim(db.params());
+    int setups = 0;
+    victim.setSessionSetup([&setups](DbConnection &) { ++setups; });
     victim.execute("create temporary table _map_obj (i int)");
+    victim.markSessionTablesBuilt();
     DbQuery id(victim);
     id.setSql("select connection_id() as id");
     id.open();
     const QString connectionId = id.text("id");
+    const quint64 firstSession = victim.session();
 
     DbConnection killer(db.params());
     killer.execute("kill " + connectionId);
@@ -330,10 +334,22 @@ void TestDatabaseLayer::lostConnectionIsReportedNotReopened()
         QVERIFY2(e.message().contains(QStringLiteral("Spojení s databází bylo přerušeno")), qPrintable(e.message()));
     }
     QVERIFY(victim.wasLost());
-    // Further statements fail clearly too; the layer does not quietly open a new
-    // connection that would lack the document set.
-    QVERIFY_THROWS_EXCEPTION(DbError, victim.execute("do 1"));
     QVERIFY(!victim.isConnected());
+    QVERIFY(victim.sessionTablesLost());
+    QVERIFY_THROWS_EXCEPTION(DbError, victim.requireSessionTables());
+
+    // The next statement opens a new session, set up like the first; the lost
+    // session's tables are not in it, and they count as lost until built again.
+    QCOMPARE(single(victim, "select count(*) from information_schema.processlist where id = " + connectionId),
+             QStringLiteral("0"));
+    QCOMPARE(setups, 2);
+    QVERIFY(victim.session() > firstSession);
+    QVERIFY(!victim.wasLost());
+    QVERIFY(victim.sessionTablesLost());
+    QVERIFY_THROWS_EXCEPTION(DbError, victim.execute("select * from _map_obj"));
+    victim.execute("create temporary table _map_obj (i int)");
+    victim.markSessionTablesBuilt();
+    victim.requireSessionTables();
 }
 
 // A server that stays silent in the middle of a statement (a connection the
@@ -374,7 +390,7 @@ void TestDatabaseLayer::silentServerCountsAsLostConnection()
         signal.join();
     QVERIFY2(clock.elapsed() < 12000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(c.wasLost());
-    QVERIFY_THROWS_EXCEPTION(DbError, c.execute("do 1"));
+    QVERIFY(c.sessionTablesLost());
 }
 
 void TestDatabaseLayer::programSessionUndoesServerModes_data()

@@ -107,6 +107,18 @@ void TestIniFile::savingChangesOnlyTheValueSet_data()
         << QByteArray("; \x81\x83\x88\x90\x98\n[A]\nk=1\n") << "A" << "k" << "2"
         << QByteArray("; \x81\x83\x88\x90\x98\n[A]\nk=2\n");
 
+    // 'í' (0xED) starts a three-byte UTF-8 sequence: a file ending with it is
+    // Windows-1250 all the same.
+    QTest::newRow("Windows-1250 ending in a letter that starts a UTF-8 sequence")
+        << QByteArray("[LogOn]\r\nObec=Doln\xED") << "LogOn" << "User" << "dispečer"
+        << QByteArray("[LogOn]\r\nObec=Doln\xED\r\nUser=dispe\xE8" "er");
+
+    // "píšťala" in Windows-1250 (70 ED 9A 9D ...) is valid UTF-8; once the only
+    // byte that was not goes, the file would read as UTF-8, so it is written so.
+    QTest::newRow("Windows-1250 that would read as UTF-8 becomes UTF-8")
+        << QByteArray("[A]\r\nnastroj=p\xED\x9A\x9D" "ala\r\nk=\xE8\r\n") << "A" << "k" << "c"
+        << QStringLiteral("[A]\r\nnastroj=píšťala\r\nk=c\r\n").toUtf8();
+
     const QByteArray utf8 = QStringLiteral("; Sklad Třebíč\n[Sklad]\nMisto=Jihlava\n").toUtf8();
     QTest::newRow("UTF-8 without a byte-order mark stays so")
         << utf8 << "Sklad" << "Misto" << "Žďár"

@@ -15,6 +15,7 @@
 #include "map/ui/MapPageController.h"
 #include "support/AppFixture.h"
 #include "support/Prompts.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -58,6 +60,7 @@ private slots:
     void terminationClosesWhateverIsOpen();
     void programEndsOnSignalAtStartupBox();
     void focusWarningNeverShowsPasswords();
+    void pageCannotReadLocalFiles();
     void mapaVyberIsCreatedOnceAndKept();
     void mapaVyberIsCreatedWhenTheDatabaseComesBack();
     void furtherBrowserWindowsDoNotHoldUpTheMainOne();
@@ -229,7 +232,7 @@ void TestStartup::missingTemplateKeepsDefaultPage()
 {
     Prompts prompts;
     AppFixture app;
-    QFile::remove(app.paths.workingFolder + "script.txt");
+    QFile::remove(app.paths.programFolder + "script.txt");
     app.writeProgramIni("[Services]\nApiKey=serverovy-klic\nBrowserApiKey=klic-pro-mapu\n");
     auto w = app.makeWindow(m_engine->profile());
     QCOMPARE(prompts.count(), 1);
@@ -417,6 +420,70 @@ void TestStartup::focusWarningNeverShowsPasswords()
     const QStringList texts = prompts.texts();
     for (const QString &t : texts)
         QCOMPARE(t, QStringLiteral("Pšenice")); // never the password
+    QVERIFY(closeFully(*w));
+}
+
+// A map template is anybody's to change, and a page it pulls in is anybody's
+// script: neither may read the enterprise settings (with the database
+// password) beside the program, nor any other file; Leaflet beside the page
+// still loads.
+void TestStartup::pageCannotReadLocalFiles()
+{
+    Prompts prompts;
+    AppFixture app;
+    const QString leaflet = qEnvironmentVariable("TRASOVKA_BIN_DIR") + QStringLiteral("/leaflet");
+    QVERIFY2(QFileInfo::exists(leaflet + QStringLiteral("/leaflet.js")), qPrintable(leaflet));
+    QVERIFY(QFile::link(leaflet, app.paths.programFolder + QStringLiteral("leaflet")));
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere, QStringLiteral("cizi.js"), "window.foreignScript = true;");
+
+    const QString ini = QUrl::fromLocalFile(app.paths.enterpriseIni).toString();
+    const QString parent = QStringLiteral("../") + QDir(app.paths.programFolder).dirName() + QStringLiteral("/zemdat05.ini");
+    app.writeTemplate(QStringLiteral(R"(<html><head>
+<link rel="stylesheet" href="leaflet/leaflet.css"><script src="leaflet/leaflet.js"></script>
+<script src="%4"></script></head><body><div id="map_canvas"></div>
+<iframe id="frame" src="%1"></iframe>
+<script>
+window.reads = {};
+function tryFetch(name, url) {
+  reads[name] = "pending";
+  fetch(url).then(function (r) { return r.text(); })
+            .then(function (t) { reads[name] = "read: " + t; }, function () { reads[name] = "refused"; });
+}
+tryFetch("same folder", "zemdat05.ini");
+tryFetch("parent", "%2");
+tryFetch("absolute", "%1");
+tryFetch("system", "file:///etc/passwd");
+try {
+  var x = new XMLHttpRequest();
+  x.open("GET", "%3", false);
+  x.send();
+  reads.xhr = "read: " + x.responseText;
+} catch (e) { reads.xhr = "refused"; }
+window.frameText = function () {
+  try { return document.getElementById("frame").contentDocument.body.innerText; } catch (e) { return ""; }
+};
+</script>
+<script>function codeAddress() {}
+#0#
+#1#
+</script>
+</body></html>)")
+                          .arg(ini, parent, QStringLiteral("zemdat05.ini"),
+                               QUrl::fromLocalFile(elsewhere.filePath(QStringLiteral("cizi.js"))).toString())
+                          .toUtf8());
+    auto w = app.makeWindow(m_engine->profile());
+    w->show();
+    QVERIFY(waitForMap(*w));
+    QWebEnginePage *page = browser(w.get())->mainPage();
+    QTRY_VERIFY_WITH_TIMEOUT(!evalJs(page, "JSON.stringify(reads)").toString().contains("pending"), 10000);
+    const QVariantMap reads = evalJs(page, "reads").toMap();
+    QCOMPARE(reads.size(), 5);
+    for (auto it = reads.cbegin(); it != reads.cend(); ++it)
+        QVERIFY2(it.value().toString() == QLatin1String("refused"), qPrintable(it.key() + ": " + it.value().toString()));
+    QVERIFY(!evalJs(page, "frameText()").toString().contains("Password"));
+    QCOMPARE(evalJs(page, "typeof foreignScript").toString(), QStringLiteral("undefined"));
+    QCOMPARE(evalJs(page, "typeof L === 'object' && typeof L.map").toString(), QStringLiteral("function"));
     QVERIFY(closeFully(*w));
 }
 

@@ -198,6 +198,12 @@ void TestMapPage::generate_data()
     QTest::newRow("#1# typed as the store is data")
         << Places{jihlava} << QByteArray("#0#\n#1#") << storeOptions(QStringLiteral("#1#"))
         << crlfLines({R"(    codeAddress("\x231#,Cesko", "Sklad");)", jihlavaLine}) << QString() << 0;
+    QTest::newRow("#1# overlapping in the store text is data")
+        << Places{jihlava} << QByteArray("#0#\n#1#") << storeOptions(QStringLiteral("#1#1#"))
+        << crlfLines({R"(    codeAddress("\x231\x231#,Cesko", "Sklad");)", jihlavaLine}) << QString() << 0;
+    QTest::newRow("#1# in the store's coordinates is data")
+        << Places{jihlava} << QByteArray("#0#\n#1#") << storeOptions(QStringLiteral("Jihlava"), QStringLiteral("49.1#1#"))
+        << crlfLines({R"(    codeAddress("Jihlava,Cesko", "Sklad", "49.1\x231#");)", jihlavaLine}) << QString() << 0;
 }
 
 void TestMapPage::generate()
@@ -239,6 +245,11 @@ void TestMapPage::storeLine_data()
         << QStringLiteral(R"(    codeAddress("Jihlava,Cesko", "Sklad", "49.1\"); alert(4); (\"<\/script>");)");
     QTest::newRow("#1# in the store text") << storeOptions(QStringLiteral("A#1#B"))
                                            << QStringLiteral(R"(    codeAddress("A\x231#B,Cesko", "Sklad");)");
+    QTest::newRow("#1# overlapping in the store text") << storeOptions(QStringLiteral("#1#1#"))
+                                                       << QStringLiteral(R"(    codeAddress("\x231\x231#,Cesko", "Sklad");)");
+    QTest::newRow("#1# in the store's coordinates")
+        << storeOptions(QStringLiteral("Jihlava"), QStringLiteral("#1#"))
+        << QStringLiteral(R"(    codeAddress("Jihlava,Cesko", "Sklad", "\x231#");)");
 }
 
 void TestMapPage::storeLine()

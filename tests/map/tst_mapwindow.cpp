@@ -351,7 +351,7 @@ void TestMapWindow::builtInPageKeepsHostileValuesInStrings()
 
     Prompts prompts;
     MapWindow m(headerValues(true, QStringLiteral(R"(Sklad"); alert(3); (")")), QStringLiteral(R"(k"</script>&x)"));
-    QVERIFY(QFile::remove(m.app.paths.workingFolder + QStringLiteral("script.txt")));
+    QVERIFY(QFile::remove(m.app.paths.programFolder + QStringLiteral("script.txt")));
     const QList<Order> orders{{"1", "58601", "Jihlava", "D1", R"(Oves "2" t\)"},
                               {"2", "60200", R"(Brno"); alert(1); (")", "B", "x"},
                               {"3", "67401", R"(</script><script>alert(2)</script>\)", "C", "y"}};

@@ -158,6 +158,11 @@ void TestReportFile::roundTrip_data()
     QTest::newRow("no bands") << ReportTemplate{};
     QTest::newRow("every attribute") << everything();
     QTest::newRow("shipped seznam.fr3") << ReportFile::load(shippedTemplate());
+    // A reader takes a carriage return written as it is for a line feed.
+    ReportTemplate returns;
+    returns.bands.append(ReportBand{BandKind::Detail, 10,
+                                    {item(1, ItemKind::Text, QRectF(0, 0, 50, 5), QStringLiteral("první\rdruhý\r\ntřetí\r"))}});
+    QTest::newRow("carriage returns in a text") << returns;
 }
 
 void TestReportFile::roundTrip()
@@ -311,6 +316,11 @@ void TestReportFile::brokenTemplates_data()
                                                  << "okraje";
     QTest::newRow("negative band height") << head + "<band kind=\"detail\" height=\"-1\"/>\n</report>" << qint64(3)
                                           << "výška";
+    QTest::newRow("line longer than any number the file can hold")
+        << head + "<band kind=\"detail\" height=\"5\">\n<line id=\"1\" x1=\"-1e308\" x2=\"1e308\"/>\n</band>\n</report>"
+        << qint64(4) << "rozsah";
+    QTest::newRow("band height whose thousandths overflow")
+        << head + "<band kind=\"detail\" height=\"1e306\"/>\n</report>" << qint64(3) << "rozsah";
     QTest::newRow("font size zero")
         << head + "<band kind=\"detail\" height=\"5\">\n<text id=\"1\" size=\"0\"/>\n</band>\n</report>" << qint64(4)
         << "size";

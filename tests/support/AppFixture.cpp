@@ -43,7 +43,8 @@ AppFixture::AppFixture(bool loadSchema)
     if (loadSchema)
         db.load(QStringLiteral("db/schema.sql"));
     paths.programFolder = dir.path() + QLatin1Char('/');
-    paths.workingFolder = dir.path() + QLatin1Char('/');
+    paths.sessionFolder = dir.path() + QLatin1Char('/');
+    paths.dataFolder = dir.path() + QLatin1Char('/');
     paths.enterpriseIni = dir.filePath(QStringLiteral("zemdat05.ini"));
     paths.programIni = dir.filePath(QStringLiteral("trasovka.INI"));
     const DbParams p = db.params();
@@ -80,7 +81,7 @@ void AppFixture::writeProgramIni(const QByteArray &content)
 
 void AppFixture::writeTemplate(const QByteArray &content)
 {
-    writeTo(paths.workingFolder + QStringLiteral("script.txt"), content);
+    writeTo(paths.programFolder + QStringLiteral("script.txt"), content);
 }
 
 std::unique_ptr<TRuzaZeduzovFrm> AppFixture::makeWindow(QWebEngineProfile *profile)

@@ -182,6 +182,9 @@ private slots:
                                            << "";
         QTest::newRow("longitude too long") << foundReply(lat, QStringLiteral("16.12345678901234567890123456")) << ""
                                             << "";
+        // A line break would go into the cache with the number.
+        QTest::newRow("line break after the latitude") << foundReply(QStringLiteral("49.1\n"), lng) << "" << "";
+        QTest::newRow("line break after the longitude") << foundReply(lat, QStringLiteral("16\n")) << "" << "";
         QTest::newRow("longitude missing") << QStringLiteral("<status>OK</status><lat>49.1</lat>") << "" << "";
         QTest::newRow("empty reply") << QString() << "" << "";
     }

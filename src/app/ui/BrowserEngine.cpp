@@ -1,6 +1,8 @@
 #include "app/ui/BrowserEngine.h"
 
-#include "app/TextHelpers.h"
+#include "app/Error.h"
+#include "app/UserFiles.h"
+#include "app/ui/LocalFileGuard.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +14,7 @@
 #include <QWebEngineSettings>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,21 +23,44 @@ namespace trasovka {
 
 namespace {
 
-// The engine's files go beside the program like its other files; a program
-// folder we may not write to sends them to the user's cache folder instead.
-QString writableFolder()
+// The log goes to the user's data folder: the program folder may be shared
+// or read-only.
+QString logPath(const QString &name)
 {
-    const QString folder = ProgramFolder();
-    if (QFileInfo(folder).isWritable())
-        return folder;
-    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QDir().mkpath(fallback);
-    return fallback + QLatin1Char('/');
+    return QDir::isAbsolutePath(name) ? name : UserFiles::dataFolder() + name;
 }
 
-QString resolve(const QString &name)
+// The disk cache is the user's, in the user's cache folder.
+QString cachePath(const QString &name)
 {
-    return QDir::isAbsolutePath(name) ? name : writableFolder() + name;
+    if (QDir::isAbsolutePath(name))
+        return name;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/trasovka/") + name;
+}
+
+// Opens the log for appending and locks it for this run. A second copy of
+// the program running at the same time writes a log of its own
+// (debug-2.log, ...), so that no run reads or mixes another's lines.
+int openOwnLog(const QString &path, QString *opened)
+{
+    const QFileInfo info(path);
+    for (int n = 1; n <= 20; ++n) {
+        const QString candidate = n == 1 ? path
+                                         : info.path() + u'/' + info.completeBaseName() + u'-' + QString::number(n)
+                                               + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_APPEND, 0600);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            *opened = candidate;
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
 }
 
 // Chromium's own severities: 0 information, 1 warning, 2 error, 3 fatal.
@@ -66,8 +92,10 @@ void CreateGlobalCEFApp(const BrowserEngineSettings &settings)
             flags += (flags.isEmpty() ? "" : " ") + flag;
     };
     if (!settings.logFile.isEmpty() && settings.logSeverity != 99) {
-        add("--enable-logging");
-        add("--log-file=" + resolve(settings.logFile).toLocal8Bit());
+        // The engine writes to standard error, which RedirectEngineLog sends
+        // to the file: the engine's switches are split at blanks, so a path
+        // of the log could not be given to it whole.
+        add("--enable-logging=stderr");
         add("--log-level=" + QByteArray::number(chromiumLogLevel(settings.logSeverity)));
     }
     if (!settings.enableGpu)
@@ -79,14 +107,20 @@ QString RedirectEngineLog(const BrowserEngineSettings &settings)
 {
     if (settings.logFile.isEmpty() || settings.logSeverity == 99)
         return QString();
-    const QString path = resolve(settings.logFile);
-    // The log grows over many runs; start afresh once it is large.
-    constexpr qint64 kMaxLogSize = 10 * 1024 * 1024;
-    const bool restart = QFileInfo(path).size() > kMaxLogSize;
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | (restart ? O_TRUNC : O_APPEND), 0600);
+    QString path;
+    int fd = -1;
+    try {
+        fd = openOwnLog(logPath(settings.logFile), &path);
+    } catch (const Error &) {
+        // no data folder: the log stays on standard error
+    }
     if (fd < 0)
         return QString();
+    // The log grows over many runs; start afresh once it is large.
+    constexpr qint64 kMaxLogSize = 10 * 1024 * 1024;
+    if (QFileInfo(path).size() > kMaxLogSize && ::ftruncate(fd, 0) != 0) {
+        // an untruncated log is still a log
+    }
     std::fprintf(stderr, "Trasovka: protokol prohlížeče je v %s\n", QFile::encodeName(path).constData());
     std::fflush(stderr);
     ::dup2(fd, STDERR_FILENO); // the page processes inherit the descriptor
@@ -105,14 +139,20 @@ void WriteEngineLog(const char *severity, const QString &text)
     std::fflush(stderr);
 }
 
-BrowserEngine::BrowserEngine(const BrowserEngineSettings &settings) : m_settings(settings)
+BrowserEngine::BrowserEngine(const BrowserEngineSettings &settings)
+    : m_settings(settings), m_fileGuard(std::make_unique<LocalFileGuard>())
 {
     m_profile = std::make_unique<QWebEngineProfile>(QStringLiteral("Trasovka"));
-    m_profile->setCachePath(resolve(settings.cache));
+    m_profile->setCachePath(cachePath(settings.cache));
     m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     m_profile->settings()->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    m_profile->setUrlRequestInterceptor(m_fileGuard.get());
 }
 
-BrowserEngine::~BrowserEngine() = default;
+BrowserEngine::~BrowserEngine()
+{
+    if (m_profile)
+        m_profile->setUrlRequestInterceptor(nullptr);
+}
 
 } // namespace trasovka

@@ -9,13 +9,20 @@
 class QWebEngineProfile;
 
 namespace trasovka {
+class LocalFileGuard;
+}
+
+namespace trasovka {
 
 struct BrowserEngineSettings {
-    QString cache = QStringLiteral("cache");      // folder, relative to the program's folder
+    QString cache = QStringLiteral("cache");      // folder, relative to the user's cache folder
     bool enablePrintPreview = true;
     bool enableGpu = true;
-    QString logFile = QStringLiteral("debug.log"); // relative to the program's folder
-    int logSeverity = 2;                           // information
+    QString logFile = QStringLiteral("debug.log"); // relative to the user's data folder
+    // Warnings and worse: the engine logs page console output and addresses
+    // at the information level, and with them what was typed into a page or
+    // the keys in a service's address.
+    int logSeverity = 3;
 };
 
 // Before QApplication: engine switches (logging) and the attributes it needs.
@@ -43,6 +50,7 @@ public:
 
 private:
     BrowserEngineSettings m_settings;
+    std::unique_ptr<LocalFileGuard> m_fileGuard; // outlives the profile that uses it
     std::unique_ptr<QWebEngineProfile> m_profile;
 };
 

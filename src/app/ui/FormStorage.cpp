@@ -24,7 +24,12 @@ FormStorage::FormStorage(QWidget *form, QString iniPath, QString section)
 
 void FormStorage::restore()
 {
-    const IniFile ini(m_iniPath);
+    IniFile ini(m_iniPath);
+    if (!m_userIniPath.isEmpty()) {
+        IniFile own(m_userIniPath);
+        if (own.existed() && own.value(m_section, QStringLiteral("State")))
+            ini = std::move(own);
+    }
     if (!ini.existed())
         return; // every control keeps its state from the window definition
 
@@ -84,7 +89,7 @@ void FormStorage::restore()
 
 bool FormStorage::save(QString *error)
 {
-    IniFile ini(m_iniPath);
+    IniFile ini(m_userIniPath.isEmpty() ? m_iniPath : m_userIniPath);
     const bool maximized = m_form->windowState() & Qt::WindowMaximized;
     const QRect normal = maximized ? m_form->normalGeometry() : m_form->geometry();
     if (normal.isValid()) {

@@ -23,6 +23,9 @@ public:
     FormStorage(QWidget *form, QString iniPath, QString section);
 
     void setStoredValues(QList<StoredValue> values) { m_values = std::move(values); }
+    // The user's own INI: saving writes there, and restoring reads it once
+    // it holds the window's values (before that, the program's INI).
+    void setUserIni(QString path) { m_userIniPath = std::move(path); }
     const QList<StoredValue> &storedValues() const { return m_values; }
 
     // Placement first, then the values in their order.
@@ -37,6 +40,7 @@ public:
 private:
     QWidget *m_form;
     QString m_iniPath;
+    QString m_userIniPath;
     QString m_section;
     QList<StoredValue> m_values;
     bool m_saved = false;

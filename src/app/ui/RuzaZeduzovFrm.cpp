@@ -3,6 +3,7 @@
 #include "app/DatabaseSession.h"
 #include "app/Settings.h"
 #include "app/TextHelpers.h"
+#include "app/UserFiles.h"
 #include "app/ui/AppIcon.h"
 #include "app/ui/FormStorage.h"
 #include "app/ui/MessageBoxes.h"
@@ -84,7 +85,8 @@ StartupPaths StartupPaths::defaults()
     p.programFolder = ProgramFolder();
     p.enterpriseIni = enterpriseSettingsPath();
     p.programIni = programIniPath();
-    p.workingFolder = withSlash(QDir::currentPath());
+    p.sessionFolder = UserFiles::sessionFolder();
+    p.dataFolder = UserFiles::dataFolder();
     return p;
 }
 
@@ -92,7 +94,8 @@ TRuzaZeduzovFrm::TRuzaZeduzovFrm(QWebEngineProfile *profile, const StartupPaths 
     : QMainWindow(parent), m_paths(paths)
 {
     m_paths.programFolder = withSlash(m_paths.programFolder);
-    m_paths.workingFolder = withSlash(m_paths.workingFolder);
+    m_paths.sessionFolder = withSlash(m_paths.sessionFolder);
+    m_paths.dataFolder = withSlash(m_paths.dataFolder);
     setObjectName(QStringLiteral("RuzaZeduzovFrm"));
     Chromium1 = new ChromiumBrowser(profile, this);
     buildControls();
@@ -174,7 +177,10 @@ void TRuzaZeduzovFrm::buildControls()
     connect(Chromium1, &ChromiumBrowser::Close, this, &TRuzaZeduzovFrm::Chromium1Close);
     connect(Chromium1, &ChromiumBrowser::BeforeClose, this, &TRuzaZeduzovFrm::Chromium1BeforeClose);
 
+    // The window's placement and the header's values are each user's own:
+    // read from the program's INI until the user has stored them.
     m_storage = std::make_unique<FormStorage>(this, m_paths.programIni, QStringLiteral("TRuzaZeduzovFrm"));
+    m_storage->setUserIni(m_paths.dataFolder + QFileInfo(m_paths.programIni).fileName());
     m_storage->setStoredValues(storedHeaderValues());
 
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -192,17 +198,20 @@ void TRuzaZeduzovFrm::buildControls()
 void TRuzaZeduzovFrm::connectSubsystems()
 {
     const ServiceSettings services = readServiceSettings(m_paths.programIni);
-    const QString replyFile = m_paths.programFolder + QStringLiteral("google.txt");
+    const QString replyFile = m_paths.sessionFolder + QStringLiteral("google.txt");
 
     m_documents = new DocumentCommands(ZConnection1, header, this);
     m_geocoding = new Geocoding(ZConnection1, services, this);
     m_geocoding->setObjectName(QStringLiteral("geocoding"));
     m_geocoding->setReplyFile(replyFile);
-    m_geocoding->setLogFile(m_paths.programFolder + QStringLiteral("protokol_psc.txt"));
+    m_geocoding->setLogFile(m_paths.dataFolder + QStringLiteral("protokol_psc.txt"));
     m_store = std::make_unique<StoreLocation>(ZConnection1, services);
     m_store->setReplyFile(replyFile);
     m_map = new MapPageController(ZConnection1, Chromium1, this);
-    m_map->setPageFile(m_paths.programFolder + QStringLiteral("map.html"));
+    // The page is this run's own; Leaflet, which ships beside the program,
+    // is linked in beside it.
+    UserFiles::linkInto(m_paths.sessionFolder, QStringLiteral("leaflet"), m_paths.programFolder + QStringLiteral("leaflet"));
+    m_map->setPageFile(m_paths.sessionFolder + QStringLiteral("map.html"));
     m_map->setStoreLocation(m_store.get());
     m_map->setOptionsSource([this] {
         MapPage::Options options;
@@ -267,7 +276,7 @@ void TRuzaZeduzovFrm::FormCreate()
     connectSubsystems();
 
     m_map->setTemplate(MapPage::defaultTemplate(readServiceSettings(m_paths.programIni).browserApiKey));
-    RunGuarded([this] { m_map->setTemplate(MapPage::readTemplate(m_paths.workingFolder + QStringLiteral("script.txt"))); });
+    RunGuarded([this] { m_map->setTemplate(MapPage::readTemplate(m_paths.programFolder + QStringLiteral("script.txt"))); });
 
     setWindowState(windowState() | Qt::WindowMaximized);
 
@@ -512,7 +521,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     context.sklad = [this] { return m_sklad; };
     context.storeShown = [this] { return header->suiCheckBox4->isChecked(); };
     context.orders = [this] { return header->suiRadioButton1->isChecked(); };
-    context.programFolder = m_paths.programFolder;
+    context.sessionFolder = m_paths.sessionFolder;
     context.services = readServiceSettings(m_paths.programIni);
     prehld->setContext(context);
     connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);
@@ -523,6 +532,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     print.orders = context.orders;
     print.centres = [this] { return header->suiEdit1->text(); };
     print.programFolder = m_paths.programFolder;
+    print.dataFolder = m_paths.dataFolder;
     m_printout->setContext(print);
     m_printout->setWindow(prehld);
     connect(prehld, &Tprehld::printRequested, m_printout, &ListPrintout::suiButton2Click);

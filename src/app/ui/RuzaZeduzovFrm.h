@@ -46,10 +46,11 @@ class VarietyList;
 // Where the window finds its files. The defaults are the program's own places;
 // tests point them elsewhere.
 struct StartupPaths {
-    QString programFolder;   // map.html, google.txt, protokol_psc.txt; ends with '/'
+    QString programFolder;   // script.txt, titul.html, seznam.fr3, Leaflet; ends with '/'
     QString enterpriseIni;   // zemdat05.ini of the enterprise system
-    QString programIni;      // the program's own INI
-    QString workingFolder;   // where script.txt is read from; ends with '/'
+    QString programIni;      // the program's own INI (read only)
+    QString sessionFolder;   // this run's map.html, google.txt, dokl.pdf; ends with '/'
+    QString dataFolder;      // the user's protokol_psc.txt, window placement, template; ends with '/'
     static StartupPaths defaults();
 };
 

@@ -40,6 +40,8 @@ void DocumentCommands::vyberdata()
     emit rebuildStarting();
 
     const PlacesToLocate places = DocumentSetBuilder(m_connection).build(m_header->filter(m_varietyCondition));
+    // A set built on a session opened after a lost connection is whole again.
+    m_connection.markSessionTablesBuilt();
     if (!places.isEmpty())
         emit placesToLocate(places);
     else

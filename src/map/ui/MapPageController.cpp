@@ -1,5 +1,7 @@
 #include "map/ui/MapPageController.h"
 
+#include "app/UserFiles.h"
+#include "app/Database.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
 #include "app/ui/MessageBoxes.h"
@@ -38,7 +40,7 @@ MapPageController::MapPageController(DbConnection &connection, ChromiumBrowser *
     connect(Timer4, &QTimer::timeout, this, &MapPageController::Timer4Timer);
     connect(browser, &ChromiumBrowser::RenderMousePress, this, &MapPageController::Chromium1RenderCompMsg);
     connect(browser, &ChromiumBrowser::ConsoleMessage, this, &MapPageController::Chromium1ConsoleMessage);
-    m_pageFile = ProgramFolder() + QStringLiteral("map.html");
+    m_pageFile = UserFiles::sessionFolder() + QStringLiteral("map.html");
 }
 
 void MapPageController::setPageFile(const QString &path)
@@ -81,6 +83,9 @@ void MapPageController::zobraz(bool)
         }
     }
 
+    // A set lost with its connection (maybe just now, by the store's lookup)
+    // is not read from a new session as if it were empty.
+    m_connection.requireSessionTables();
     const MapPage::Result page = MapPage::generate(m_template, options, MapPage::readPlaces(m_connection));
     emit unlocatedChanged(page.unlocated, page.unlocatedCount);
 

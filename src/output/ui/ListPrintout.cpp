@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
+#include "app/UserFiles.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
 #include "output/Barcodes.h"
@@ -44,7 +45,9 @@ public:
     explicit SaveLock(DbConnection &connection) : m_connection(connection) {}
     ~SaveLock()
     {
-        if (!m_held)
+        // A lock of a lost session went with it; releasing it would open a
+        // new session before the dispatcher has heard of the loss.
+        if (!m_held || !m_connection.isConnected() || m_connection.session() != m_session)
             return;
         try {
             DbQuery query(m_connection);
@@ -61,12 +64,14 @@ public:
         query.add(QStringLiteral("select GET_LOCK('%1', 20) as locked").arg(ListPrintout::saveLockName()));
         query.open();
         m_held = query.text(QStringLiteral("locked")) == QLatin1String("1");
+        m_session = m_connection.session();
         return m_held;
     }
 
 private:
     DbConnection &m_connection;
     bool m_held = false;
+    quint64 m_session = 0;
 };
 
 } // namespace
@@ -115,6 +120,9 @@ void ListPrintout::dropTemporary()
 
 void ListPrintout::run()
 {
+    // The report reads the document set, which a lost connection took along;
+    // the overview waits for the dispatcher to read the documents again.
+    m_connection.requireSessionTables();
     // One moment for the whole command: the batch barcode and both stamps.
     const QDateTime now = Clock::now();
     const QString batch = Barcodes::batchBarcode(now);
@@ -142,7 +150,7 @@ void ListPrintout::run()
     // with the built-in layout, so nothing of the command is lost.
     ReportTemplate report = ReportTemplate::builtIn();
     try {
-        report = ReportFile::load(m_context.programFolder + QStringLiteral("seznam.fr3"));
+        report = ReportFile::load(UserFiles::readPath(m_context.programFolder, m_context.dataFolder, QStringLiteral("seznam.fr3")));
     } catch (const Error &e) {
         ShowError(e.message(), kCaptionText);
     }
@@ -181,7 +189,8 @@ void ListPrintout::run()
 
 void ListPrintout::showReport(const ReportTemplate &report, const ReportData &data)
 {
-    const QString file = m_context.programFolder + QStringLiteral("seznam.fr3");
+    // The designer saves where the template is read from next time.
+    const QString file = UserFiles::writePath(m_context.programFolder, m_context.dataFolder, QStringLiteral("seznam.fr3"));
     if (m_designer) {
         ReportDesigner designer(m_window);
         designer.open(report, file, data);

@@ -28,6 +28,7 @@ public:
         std::function<bool()> orders;      // " příkazy" chosen (else delivery notes)
         std::function<QString()> centres;  // the centres box as typed
         QString programFolder;             // seznam.fr3; ends with '/'
+        QString dataFolder;                // the user's own seznam.fr3, when the program folder is not writable
     };
 
     ListPrintout(DbConnection &connection, Overview &overview, QObject *parent = nullptr);

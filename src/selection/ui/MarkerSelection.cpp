@@ -108,6 +108,9 @@ void MarkerSelection::add(const QString &idList)
     // error they show what was appended at the next call that completes.
     bool cancelled = false;
     const bool completed = RunGuarded([&] {
+        // The markers stay drawn after a lost connection, but their documents
+        // are read from the set, which went with it.
+        m_connection.requireSessionTables();
         QStringList chosen = validIds(idList);
         if (chosen.size() >= 2) {
             bool confirmed = false;

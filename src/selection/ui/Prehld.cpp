@@ -170,9 +170,9 @@ Tprehld::~Tprehld() = default;
 void Tprehld::setContext(const Context &context)
 {
     m_context = context;
-    m_context.programFolder = QDir(context.programFolder).absolutePath() + QLatin1Char('/');
+    m_context.sessionFolder = QDir(context.sessionFolder).absolutePath() + QLatin1Char('/');
     m_route->setSettings(context.services);
-    m_route->setReplyFile(m_context.programFolder + QStringLiteral("google.txt"));
+    m_route->setReplyFile(m_context.sessionFolder + QStringLiteral("google.txt"));
 }
 
 bool Tprehld::isMeasuring() const
@@ -298,7 +298,7 @@ void Tprehld::suiListBox2DblClick()
         return;
     const QString label = item->text();
     const bool orders = !m_context.orders || m_context.orders();
-    const QString path = m_context.programFolder + QStringLiteral("dokl.pdf");
+    const QString path = m_context.sessionFolder + QStringLiteral("dokl.pdf");
 
     const bool fetched = RunGuarded([&] {
         ZQuery1.close();

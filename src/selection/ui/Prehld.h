@@ -30,7 +30,7 @@ public:
         std::function<QString()> sklad;       // the store place as the route service gets it
         std::function<bool()> storeShown;     // the header's "ukázat"
         std::function<bool()> orders;         // " příkazy" chosen (else delivery notes)
-        QString programFolder;                // dokl.pdf, google.txt; ends with '/'
+        QString sessionFolder;                // this run's dokl.pdf, google.txt; ends with '/'
         ServiceSettings services;
     };
 
