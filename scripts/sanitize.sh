@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ and runs them there.
-#   scripts/sanitize.sh --without-webengine|--all [ctest arguments...]
-# --without-webengine builds and runs only the tests that do not start the
-# browser engine (what CI runs beside the ordinary tests); --all runs the
-# whole suite. The tests' servers listen on ports of their own (33071, 33171),
+#   scripts/sanitize.sh --pure|--without-webengine|--all [ctest arguments...]
+# --pure: the tests of the libraries without widgets and the fuzz targets'
+# corpora (label "pure"; what CI runs beside the ordinary tests);
+# --without-webengine: every test that does not start the browser engine;
+# --all: the whole suite. The tests' servers listen on ports of their own (33071, 33171),
 # so this can run while the ordinary suite runs. Any report of a sanitizer
 # fails the test it came from.
 set -euo pipefail
@@ -15,8 +16,8 @@ build="$root/build-sanitize"
 
 scope=${1:-}
 case "$scope" in
-  --without-webengine|--all) shift ;;
-  *) echo "usage: scripts/sanitize.sh --without-webengine|--all [ctest arguments...]" >&2; exit 2 ;;
+  --pure|--without-webengine|--all) shift ;;
+  *) echo "usage: scripts/sanitize.sh --pure|--without-webengine|--all [ctest arguments...]" >&2; exit 2 ;;
 esac
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
@@ -27,7 +28,11 @@ cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE= \
   -DTEST_DB_PORT=33071 -DTEST_DB_PORT_ENTERPRISE=33171 >/dev/null
 
 labels=()
-if [[ $scope == --without-webengine ]]; then
+if [[ $scope == --pure ]]; then
+  mapfile -t targets <"$build/tests/targets-pure.txt"
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+  labels=(-L pure)
+elif [[ $scope == --without-webengine ]]; then
   mapfile -t targets <"$build/tests/targets-without-webengine.txt"
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
   labels=(-LE webengine)
@@ -49,6 +54,16 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 stop_servers
 status=0
-ctest --output-on-failure -j"$(nproc)" "${labels[@]}" "$@" || status=1
+if [[ $scope == --all ]]; then
+  ctest --output-on-failure -j"$(nproc)" -LE webengine "$@" || status=1
+  # The engine's own code, built without the sanitizers, frees some objects
+  # through a base of another size and keeps what it made until exit; that is
+  # left out of the reports for the tests that start it.
+  ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" \
+  LSAN_OPTIONS="suppressions=$scripts/lsan-webengine.supp:print_suppressions=0" \
+    ctest --output-on-failure -j"$(nproc)" -L webengine "$@" || status=1
+else
+  ctest --output-on-failure -j"$(nproc)" "${labels[@]}" "$@" || status=1
+fi
 stop_servers
 exit $status

@@ -11,13 +11,14 @@
 # be (127.0.0.1:33161: ONLY_FULL_GROUP_BY, NO_BACKSLASH_ESCAPES,
 # group_concat_max_len 1024); the second pass's tests end in "_enterprise".
 #
-# Sanitizers: beside the ordinary run, the tests that do not start the browser
-# engine (label "webengine") are built with AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-sanitize/ and run there, with servers
-# of their own (ports 33071 and 33171). That pass runs at the lowest priority
-# while the ordinary tests run, so it takes only the time they leave unused;
-# --no-sanitize skips it. --sanitize runs the whole suite under the
-# sanitizers instead, browser engine included (see scripts/sanitize.sh).
+# Sanitizers: beside the ordinary run, the tests of the libraries without
+# widgets and the fuzz corpora (label "pure") are built with AddressSanitizer
+# and UndefinedBehaviorSanitizer into build-sanitize/ and run there, with
+# servers of their own (ports 33071 and 33171). That pass runs at the lowest
+# priority while the ordinary tests run, so it takes only the time they leave
+# unused; --no-sanitize skips it. --sanitize runs the whole suite under the
+# sanitizers instead (see scripts/sanitize.sh, which also runs every test
+# without the browser engine: --without-webengine).
 set -euo pipefail
 
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -66,7 +67,7 @@ stop_servers
 sanitizer_pid=
 sanitizer_log="$build/sanitizer-pass.log"
 if [[ $sanitize == beside ]]; then
-  nice -n 19 "$scripts/sanitize.sh" --without-webengine >"$sanitizer_log" 2>&1 &
+  nice -n 19 "$scripts/sanitize.sh" --pure >"$sanitizer_log" 2>&1 &
   sanitizer_pid=$!
 fi
 status=0
@@ -75,7 +76,7 @@ stop_servers
 if [[ -n $sanitizer_pid ]]; then
   sanitizer_status=0
   wait "$sanitizer_pid" || sanitizer_status=$?
-  echo "=== Sanitizer pass (tests without the browser engine; log: $sanitizer_log) ==="
+  echo "=== Sanitizer pass (tests of the libraries without widgets, fuzz corpora; log: $sanitizer_log) ==="
   # The summary, and every failure's output in full.
   sed -n '/The following tests FAILED/,$p; /tests passed,/p; /ERROR: AddressSanitizer\|runtime error:\|SUMMARY:/p' "$sanitizer_log"
   if [[ $sanitizer_status != 0 ]]; then
