@@ -31,7 +31,8 @@ labels=()
 if [[ $scope == --pure ]]; then
   mapfile -t targets <"$build/tests/targets-pure.txt"
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
-  labels=(-L pure)
+  # The database layer is the same code against either server: one will do.
+  labels=(-L pure -LE enterprise)
 elif [[ $scope == --without-webengine ]]; then
   mapfile -t targets <"$build/tests/targets-without-webengine.txt"
   cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"

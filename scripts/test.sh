@@ -44,7 +44,8 @@ esac
 if [[ $sanitize == only ]]; then
   exec "$scripts/sanitize.sh" --all "$@"
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+# The benchmarks are not tests: they are built when asked for (bench/).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTRASOVKA_BENCHMARKS=OFF
 cmake --build "$build" -j"$(nproc)"
 "$scripts/install-leaflet.sh" "$build/bin"
 
