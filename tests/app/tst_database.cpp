@@ -340,8 +340,9 @@ void TestDatabaseLayer::lostConnectionIsReportedThenReopenedWithoutItsTables()
 
     // The next statement opens a new session, set up like the first; the lost
     // session's tables are not in it, and they count as lost until built again.
-    QCOMPARE(single(victim, "select count(*) from information_schema.processlist where id = " + connectionId),
-             QStringLiteral("0"));
+    // (The killed thread may still be listed by the server for a moment, so
+    // the new session is told apart by its own id.)
+    QVERIFY(single(victim, "select connection_id()") != connectionId);
     QCOMPARE(setups, 2);
     QVERIFY(victim.session() > firstSession);
     QVERIFY(!victim.wasLost());
