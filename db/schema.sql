@@ -10,13 +10,16 @@
 -- understand "DELIMITER" lines. Keep comment lines inside a statement free of
 -- a trailing ";", the test loader would end the statement there.
 --
--- mapa_vyber, the table of saved lists, is Trasovka's own and is created by the
--- program at start-up when it is missing:
---   id int(6) auto_increment primary key, identrad char(10) (key identrad),
---   typ varchar(3) ("OBJ" or "DL"), cislodokla char(10)
--- Saving a list also writes vlozil (the 19-character entry stamp) and carkod
--- (the barcode, up to 15 characters), which the program's own create statement
--- does not add: a site that saves lists needs them added to the table.
+-- Trasovka creates its own tables at start-up when they are missing:
+--   mapa_vyber, the saved lists: id int(6) auto_increment primary key,
+--     identrad char(10) (key identrad), typ varchar(3) ("OBJ" or "DL"),
+--     cislodokla char(10), vlozil char(19) (the entry stamp), carkod
+--     varchar(20) (the barcode);
+--   mapa_km, the road distances already asked of the distance service:
+--     odkud, kam varchar(100) (the ends as the service was asked: "lat,lng"
+--     or the store's place text; primary key), metry, sekundy int, zjisteno
+--     datetime (legs older than [Services] DistanceCacheDays are asked again);
+--   mapa_sklad_gps, the store places located.
 
 -- Document lines: one row per item of an order. The line's state stavobj is
 -- 5 for an open dispatch order and 6 once it is being delivered (delivery notes

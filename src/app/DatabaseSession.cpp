@@ -40,6 +40,23 @@ QStringList savedListTableLines()
     };
 }
 
+QStringList legCacheTableLines()
+{
+    // The ends are the texts the service was asked with: "lat,lng" of a place
+    // or the store's place text. Metres are the distance as the service's
+    // display text gives it, the figure the tour's total is made of.
+    return {
+        QStringLiteral("CREATE TABLE if not exists `mapa_km` ("),
+        QStringLiteral("  `odkud` varchar(100) NOT NULL,"),
+        QStringLiteral("  `kam` varchar(100) NOT NULL,"),
+        QStringLiteral("  `metry` int(11) NOT NULL,"),
+        QStringLiteral("  `sekundy` int(11) NOT NULL,"),
+        QStringLiteral("  `zjisteno` datetime NOT NULL,"),
+        QStringLiteral("  PRIMARY KEY (`odkud`,`kam`)"),
+        QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;"),
+    };
+}
+
 void prepare(DbConnection &connection)
 {
     DbQuery query(connection);
@@ -54,10 +71,12 @@ void start(DbConnection &connection)
 {
     prepare(connection);
     DbQuery query(connection);
-    query.clear();
-    for (const QString &line : savedListTableLines())
-        query.add(line);
-    query.execSql();
+    for (const QStringList &table : {savedListTableLines(), legCacheTableLines()}) {
+        query.clear();
+        for (const QString &line : table)
+            query.add(line);
+        query.execSql();
+    }
 }
 
 } // namespace trasovka::DatabaseSession

@@ -25,11 +25,14 @@ QString sqlModeStatement();
 QString groupConcatStatement();
 // The table of saved lists, created when missing, as lines of one statement.
 QStringList savedListTableLines();
+// The table of road distances already asked of the distance service, shared by
+// everyone who plans tours from this database: one row per leg and direction.
+QStringList legCacheTableLines();
 
 // Character set and session settings.
 void prepare(DbConnection &connection);
-// prepare() and the table of saved lists: what the program's connection runs
-// once it is open, the first time it opens.
+// prepare() and the tables of saved lists and road distances: what the
+// program's connection runs once it is open, the first time it opens.
 void start(DbConnection &connection);
 
 } // namespace DatabaseSession

@@ -14,6 +14,9 @@ struct ServiceSettings {
     // anyone who looks, so it is a key of its own, limited to the map in the
     // service's console, never the server key above.
     QString browserApiKey;
+    // How long a road distance once asked stays good for, in days; 0 asks
+    // the service every time.
+    int distanceCacheDays = 30;
 };
 
 } // namespace trasovka

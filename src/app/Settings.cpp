@@ -44,6 +44,7 @@ ServiceSettings readServiceSettings(const QString &programIni)
     s.distanceMatrixUrl = ini.readString(section, QStringLiteral("DistanceMatrixUrl"), s.distanceMatrixUrl);
     s.apiKey = ini.readString(section, QStringLiteral("ApiKey"), s.apiKey);
     s.browserApiKey = ini.readString(section, QStringLiteral("BrowserApiKey"), s.browserApiKey);
+    s.distanceCacheDays = qMax(0, ini.readInteger(section, QStringLiteral("DistanceCacheDays"), s.distanceCacheDays));
     return s;
 }
 

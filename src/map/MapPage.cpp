@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -143,8 +144,22 @@ function codeAddress(address, kind) {
   }, 500);
 }
 
+var placeEntries = [];
+// The document ids the program holds chosen; markers made after the program
+// said so take their look from it too.
+var chosenIds = {};
+
+function showChosen(entry, chosen) {
+  entry.chosen = chosen;
+  entry.marker.setIcon(chosen ? iconVybrano : iconMisto);
+  entry.marker.setLabel(chosen ? "1" : "0");
+}
+
+function isChosen(ids) {
+  return String(ids).split("|").some(function (id) { return chosenIds[id] === true; });
+}
+
 function codeAddress2(lat, lng, title, place, ids) {
-  var chosen = false;
   var marker = new google.maps.Marker({
     map: map,
     position: new google.maps.LatLng(parseFloat(lat), parseFloat(lng)),
@@ -152,12 +167,21 @@ function codeAddress2(lat, lng, title, place, ids) {
     label: "0",
     title: title
   });
+  var entry = { marker: marker, ids: ids, chosen: false };
+  if (isChosen(ids)) {
+    showChosen(entry, true);
+  }
   marker.addListener("click", function () {
-    chosen = !chosen;
-    marker.setIcon(chosen ? iconVybrano : iconMisto);
-    marker.setLabel(chosen ? "1" : "0");
-    document.getElementById("identrad").value = (chosen ? "A" : "Z") + ids;
+    showChosen(entry, !entry.chosen);
+    document.getElementById("identrad").value = (entry.chosen ? "A" : "Z") + ids;
   });
+  placeEntries.push(entry);
+}
+
+function markChosen(ids) {
+  chosenIds = {};
+  ids.forEach(function (id) { chosenIds[String(id)] = true; });
+  placeEntries.forEach(function (entry) { showChosen(entry, isChosen(entry.ids)); });
 }
 
 window.addEventListener("load", initialize);
@@ -231,6 +255,35 @@ QByteArray readTemplate(const QString &path)
 QString jsString(const QString &value)
 {
     return JsString(value);
+}
+
+QString chosenScript(const QStringList &ids)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    QStringList quoted;
+    for (const QString &id : ids) {
+        if (digits.match(id).hasMatch() && !quoted.contains(QLatin1Char('"') + id + QLatin1Char('"')))
+            quoted.append(QLatin1Char('"') + id + QLatin1Char('"'));
+    }
+    return QStringLiteral("if (typeof markChosen === \"function\") { markChosen([")
+           + quoted.join(QLatin1Char(',')) + QStringLiteral("]); }");
+}
+
+QString tourScript(const TourStops &stops)
+{
+    static const QRegularExpression coordinates(
+        QStringLiteral("^\\s*(-?\\d{1,3}(?:\\.\\d+)?)\\s*,\\s*(-?\\d{1,3}(?:\\.\\d+)?)\\s*$"));
+    QStringList items;
+    for (const TourStop &stop : stops) {
+        const QRegularExpressionMatch m = coordinates.match(stop.gps);
+        if (!m.hasMatch())
+            continue;
+        items.append(QStringLiteral("{lat: %1, lng: %2, label: \"%3\", order: %4}")
+                         .arg(m.captured(1), m.captured(2), jsString(stop.place))
+                         .arg(stop.order));
+    }
+    return QStringLiteral("if (typeof drawTour === \"function\") { drawTour([") + items.join(QStringLiteral(", "))
+           + QStringLiteral("]); }");
 }
 
 QString storeLine(const Options &options)

@@ -7,13 +7,18 @@
 // map exists; script functions codeAddress(address, kind) and
 // codeAddress2(lat, lng, title, place, ids); an element with id "identrad" whose
 // value a marker click sets to "A" or "Z" followed by the ids; UTF-8 declared.
+// A template may also define markChosen(ids) and drawTour(stops) (see
+// chosenScript() and tourScript()); without them the page is left alone.
 //
 // Everything here is free of widgets: the map page controller reads the header
 // and the places, and loads the bytes this produces into the browser.
 
+#include "app/TourStop.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -75,6 +80,18 @@ QString storeLine(const Options &options);
 
 // Lines split at CR, LF or CR LF, each written with CR LF, the last included.
 QByteArray withCrLfLines(const QByteArray &text);
+
+// The script that gives the places of the chosen document ids their chosen
+// look and every other place the unchosen one, in a page that defines
+// markChosen(ids); other pages are left alone. Ids that are not strings of
+// digits are left out.
+QString chosenScript(const QStringList &ids);
+
+// The script that draws the tour in a page that defines drawTour(stops):
+// stops is an array of {lat, lng, label, order}, the store (order 0) first and
+// then the places in visiting order; an empty array takes the tour off the map.
+// A stop whose coordinates are not "lat,lng" numbers is left out.
+QString tourScript(const TourStops &stops);
 
 // Writes the page at once or not at all. Throws FileError.
 void writeFile(const QString &path, const QByteArray &bytes);

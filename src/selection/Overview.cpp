@@ -120,6 +120,38 @@ bool Overview::moveDown(int index)
     return true;
 }
 
+QStringList Overview::places() const
+{
+    QStringList result;
+    for (const OverviewEntry &e : m_entries) {
+        if (!result.contains(e.place))
+            result.append(e.place);
+    }
+    return result;
+}
+
+bool Overview::arrangeByPlace(const QStringList &places)
+{
+    QStringList order = places;
+    for (const QString &place : this->places()) {
+        if (!order.contains(place))
+            order.append(place);
+    }
+    QList<OverviewEntry> arranged;
+    arranged.reserve(m_entries.size());
+    for (const QString &place : std::as_const(order)) {
+        for (const OverviewEntry &e : std::as_const(m_entries)) {
+            if (e.place == place)
+                arranged.append(e);
+        }
+    }
+    if (arranged == m_entries)
+        return false;
+    m_entries = std::move(arranged);
+    emit changed();
+    return true;
+}
+
 void Overview::clear()
 {
     m_entries.clear();

@@ -52,6 +52,12 @@ public:
     // Swaps an entry with its neighbour; the totals stay. False at the edge.
     bool moveUp(int index);
     bool moveDown(int index);
+    // The places of the entries, each once, in the order they first appear.
+    QStringList places() const;
+    // Entries grouped by place, the places in the given order; within a place
+    // the entries keep their order, and places not named follow in theirs.
+    // The totals stay. False when the order is the same as before.
+    bool arrangeByPlace(const QStringList &places);
     // Every entry gone, every total 0 (its label " 0,000 T " and so on).
     void clear();
 

@@ -4,6 +4,7 @@
 #include "app/Error.h"
 #include "app/NumberFormats.h"
 #include "app/TextHelpers.h"
+#include "web/DistanceCache.h"
 #include "web/UncachedFetch.h"
 
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cmath>
 #include <exception>
 
 namespace trasovka {
@@ -53,6 +55,17 @@ std::optional<double> displayedKm(const QString &text)
     return m.captured(3) == QLatin1String("m") ? value / 1000.0 : value;
 }
 
+std::optional<LegDistance> legDistance(const QJsonObject &element)
+{
+    if (element.value(QLatin1String("status")).toString() != QLatin1String("OK"))
+        return std::nullopt;
+    const auto km = displayedKm(element.value(QLatin1String("distance")).toObject().value(QLatin1String("text")).toString());
+    if (!km)
+        return std::nullopt;
+    const double seconds = element.value(QLatin1String("duration")).toObject().value(QLatin1String("value")).toDouble();
+    return LegDistance{int(std::lround(*km * 1000.0)), seconds > 0 && seconds < 1e9 ? int(std::lround(seconds)) : 0};
+}
+
 std::optional<double> zpracuj(const QString &replyText)
 {
     QJsonParseError error;
@@ -74,6 +87,78 @@ std::optional<double> zpracuj(const QString &replyText)
     if (element.value(QLatin1String("status")).toString() != QLatin1String("OK"))
         return std::nullopt;
     return displayedKm(element.value(QLatin1String("distance")).toObject().value(QLatin1String("text")).toString());
+}
+
+QList<Leg> legs(const QString &sklad, const QList<RouteStop> &stops)
+{
+    QList<Leg> result;
+    if (stops.isEmpty())
+        return result;
+    result.append({sklad, stops.first().gps});
+    for (qsizetype i = 1; i < stops.size(); ++i) {
+        if (stops.at(i).place != stops.at(i - 1).place)
+            result.append({stops.at(i - 1).gps, stops.at(i).gps});
+    }
+    result.append({stops.last().gps, sklad});
+    return result;
+}
+
+Summary summarise(const QString &sklad, const QList<RouteStop> &stops,
+                  const std::function<double(const QString &, const QString &)> &km,
+                  const std::function<void(int)> &stepDone)
+{
+    const auto line = [](const QString &from, const QString &to) { return from + QStringLiteral(" - ") + to; };
+    const auto legText = [](double distance) { return NumberFormats::distance(distance) + QStringLiteral(" km"); };
+    const auto done = [&](int step) {
+        if (stepDone)
+            stepDone(step);
+    };
+
+    Summary summary;
+    if (stops.isEmpty())
+        return summary;
+    QStringList legList;
+    double total = 0;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        double distance;
+        QString leg;
+        if (i == 0) {
+            distance = km(sklad, stops.at(0).gps);
+            leg = line(sklad, stops.at(0).place);
+        } else if (stops.at(i).place == stops.at(i - 1).place) {
+            distance = 0; // the same place: no request
+            leg = line(stops.at(i - 1).place, stops.at(i).place);
+        } else {
+            distance = km(stops.at(i - 1).gps, stops.at(i).gps);
+            leg = line(stops.at(i - 1).place, stops.at(i).place);
+        }
+        if (distance < 0) {
+            summary.message = QStringLiteral("Nelze zjistit vzdálenost (řádek %1)!").arg(i + 1);
+            return summary;
+        }
+        total += distance;
+        legList.append(leg + legText(distance));
+        done(int(i));
+    }
+
+    const double back = km(stops.last().gps, sklad);
+    // Unlike a leg between two stops, a way back of nothing is taken as
+    // a distance that was not obtained.
+    if (!(back > 0)) {
+        summary.message = QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!");
+        return summary;
+    }
+    total += back;
+    legList.append(line(stops.last().place, sklad) + legText(back));
+    done(int(stops.size()));
+
+    for (const QString &leg : std::as_const(legList)) {
+        if (!leg.contains(QLatin1String(" 0,00 km"))) // legs within one place
+            summary.hint += leg + QStringLiteral(" * ");
+    }
+    summary.total = QStringLiteral("cca: ") + NumberFormats::wholeKm(total) + QStringLiteral(" km");
+    summary.ok = true;
+    return summary;
 }
 
 } // namespace RouteDistances
@@ -119,8 +204,15 @@ void RouteMeasurement::start(const QString &sklad, const QList<Stop> &stops)
     if (!m_running || run != m_run)
         return; // a receiver cancelled it, or started another
 
+    LegDistances known;
+    if (m_cache)
+        known = m_cache->find(RouteDistances::legs(sklad, stops));
+    if (!m_running || run != m_run)
+        return;
+
     m_abort = false;
-    m_worker = std::thread(&RouteMeasurement::measure, this, Plan{m_settings, m_replyFile, m_timeouts, sklad, stops}, run);
+    m_worker = std::thread(&RouteMeasurement::measure, this,
+                           Plan{m_settings, m_replyFile, m_timeouts, sklad, stops, std::move(known)}, run);
 }
 
 void RouteMeasurement::cancel()
@@ -136,75 +228,59 @@ void RouteMeasurement::cancel()
 
 void RouteMeasurement::measure(const Plan &plan, quint64 run)
 {
+    LegDistances fetched;
     const auto progress = [this, run](int value) {
         QMetaObject::invokeMethod(this, [this, run, value] { onProgress(run, value); }, Qt::QueuedConnection);
     };
-    const auto end = [this, run](bool ok, const QString &first, const QString &second = QString()) {
-        QMetaObject::invokeMethod(this, [this, run, ok, first, second] { onEnd(run, ok, first, second); },
-                                  Qt::QueuedConnection);
+    const auto end = [this, run, &fetched](bool ok, const QString &first, const QString &second = QString()) {
+        QMetaObject::invokeMethod(
+            this, [this, run, ok, first, second, fetched] { onEnd(run, ok, first, second, fetched); },
+            Qt::QueuedConnection);
     };
 
     // -1 when the distance was not obtained, also from a reply that is not
     // whole; the reply is parsed from what was received, not read back from
-    // the file, which geocoding shares.
+    // the file, which geocoding shares. A leg measured before is not asked
+    // again.
     const auto km = [&](const QString &from, const QString &to) {
+        const Leg leg{from, to};
+        if (const auto it = plan.known.constFind(leg); it != plan.known.cend())
+            return it->km();
+        if (m_abort)
+            return -1.0;
         QByteArray reply;
         if (FetchReply(RouteDistances::requestUrl(plan.settings, from, to), plan.replyFile, plan.timeouts, m_abort,
                        reply)
             != FetchResult::Whole)
             return -1.0;
-        return RouteDistances::zpracuj(QString::fromUtf8(reply)).value_or(-1.0);
+        const auto distance = RouteDistances::zpracuj(QString::fromUtf8(reply));
+        if (!distance)
+            return -1.0;
+        QJsonParseError error;
+        const QJsonObject element = QJsonDocument::fromJson(reply, &error)
+                                        .object()
+                                        .value(QLatin1String("rows"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject()
+                                        .value(QLatin1String("elements"))
+                                        .toArray()
+                                        .at(0)
+                                        .toObject();
+        if (const auto measured = RouteDistances::legDistance(element))
+            fetched.insert(leg, *measured);
+        return *distance;
     };
-    const auto line = [](const QString &from, const QString &to) { return from + QStringLiteral(" - ") + to; };
-    const auto legText = [](double distance) { return NumberFormats::distance(distance) + QStringLiteral(" km"); };
 
     try {
-        const QList<Stop> &stops = plan.stops;
-        QStringList legs;
-        double total = 0;
-        for (qsizetype i = 0; i < stops.size(); ++i) {
-            double distance;
-            QString leg;
-            if (i == 0) {
-                distance = km(plan.sklad, stops.at(0).gps);
-                leg = line(plan.sklad, stops.at(0).place);
-            } else if (stops.at(i).place == stops.at(i - 1).place) {
-                distance = 0; // the same place: no request
-                leg = line(stops.at(i - 1).place, stops.at(i).place);
-            } else {
-                distance = km(stops.at(i - 1).gps, stops.at(i).gps);
-                leg = line(stops.at(i - 1).place, stops.at(i).place);
-            }
-            if (m_abort)
-                return;
-            if (distance < 0) {
-                end(false, QStringLiteral("Nelze zjistit vzdálenost (řádek %1)!").arg(i + 1));
-                return;
-            }
-            total += distance;
-            legs.append(leg + legText(distance));
-            progress(int(i) + 1);
-        }
-
-        const double back = km(stops.last().gps, plan.sklad);
+        const RouteDistances::Summary summary =
+            RouteDistances::summarise(plan.sklad, plan.stops, km, [&](int step) { progress(step + 1); });
         if (m_abort)
             return;
-        // Unlike a leg between two stops, a way back of nothing is taken as
-        // a distance that was not obtained.
-        if (!(back > 0)) {
-            end(false, QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!"));
-            return;
-        }
-        total += back;
-        legs.append(line(stops.last().place, plan.sklad) + legText(back));
-        progress(int(stops.size()) + 1);
-
-        QString hint;
-        for (const QString &leg : std::as_const(legs)) {
-            if (!leg.contains(QLatin1String(" 0,00 km"))) // legs within one place
-                hint += leg + QStringLiteral(" * ");
-        }
-        end(true, QStringLiteral("cca: ") + NumberFormats::wholeKm(total) + QStringLiteral(" km"), hint);
+        if (summary.ok)
+            end(true, summary.total, summary.hint);
+        else
+            end(false, summary.message);
     } catch (const Error &e) {
         end(false, e.message());
     } catch (const std::exception &e) {
@@ -218,7 +294,8 @@ void RouteMeasurement::onProgress(quint64 run, int value)
         emit progressChanged(value);
 }
 
-void RouteMeasurement::onEnd(quint64 run, bool ok, const QString &first, const QString &second)
+void RouteMeasurement::onEnd(quint64 run, bool ok, const QString &first, const QString &second,
+                             const LegDistances &fetched)
 {
     if (!m_running || run != m_run)
         return;
@@ -226,6 +303,9 @@ void RouteMeasurement::onEnd(quint64 run, bool ok, const QString &first, const Q
     // The report was the thread's last act.
     if (m_worker.joinable())
         m_worker.join();
+    // Legs measured before a later leg failed are as good as any.
+    if (m_cache)
+        m_cache->store(fetched);
     if (ok)
         emit finished(first, second);
     else

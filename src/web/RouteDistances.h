@@ -9,17 +9,30 @@
 // of finished(), failed() or cancelled(), followed by ended().
 
 #include "app/ServiceSettings.h"
+#include "web/DistanceMatrix.h"
 #include "web/UncachedFetch.h"
+
+#include <QJsonObject>
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
 namespace trasovka {
+
+class DistanceCache;
+
+// One overview entry on the tour: its place name (post office) and its
+// coordinates text.
+struct RouteStop {
+    QString place;
+    QString gps;
+};
 
 namespace RouteDistances {
 
@@ -42,16 +55,35 @@ std::optional<double> zpracuj(const QString &replyText);
 // The distance a display text stands for, in km; the reading behind zpracuj().
 std::optional<double> displayedKm(const QString &text);
 
+// One element of a reply: its distance read as zpracuj() reads it, and its
+// time. Nothing for an element without a route or an unreadable distance.
+std::optional<LegDistance> legDistance(const QJsonObject &element);
+
+// The legs a measurement of store -> stops -> store asks for, in its order:
+// none between two stops of the same place name.
+QList<Leg> legs(const QString &sklad, const QList<RouteStop> &stops);
+
+struct Summary {
+    bool ok = false;
+    QString total;   // "cca: 1 235 km"
+    QString hint;    // the legs that are not 0, each followed by " * "
+    QString message; // why there is no total
+};
+
+// The tour's total and legs. km(from, to) gives a leg's distance, or a
+// negative value when it was not obtained; stepDone(i) follows every stop i
+// (0-based) and the way back (stops.size()). A stop without coordinates or no
+// stop at all is the caller's to refuse before.
+Summary summarise(const QString &sklad, const QList<RouteStop> &stops,
+                  const std::function<double(const QString &, const QString &)> &km,
+                  const std::function<void(int)> &stepDone = {});
+
 } // namespace RouteDistances
 
 class RouteMeasurement : public QObject {
     Q_OBJECT
 public:
-    // One overview entry: its place name (post office) and its coordinates text.
-    struct Stop {
-        QString place;
-        QString gps;
-    };
+    using Stop = RouteStop;
 
     explicit RouteMeasurement(const ServiceSettings &settings, QObject *parent = nullptr);
     // Aborts a measurement under way and waits for its thread, which gives up
@@ -64,6 +96,9 @@ public:
     void setReplyFile(const QString &path) { m_replyFile = path; }
     QString replyFile() const { return m_replyFile; }
     void setFetchTimeouts(const FetchTimeouts &timeouts) { m_timeouts = timeouts; }
+    // Legs measured before are taken from the cache, and every leg measured is
+    // stored there; without a cache every leg is asked for.
+    void setCache(DistanceCache *cache) { m_cache = cache; }
 
     // Measures store -> stops -> store; sklad is the store place text. A
     // measurement under way is cancelled first. An empty list or a stop
@@ -95,18 +130,20 @@ private:
         FetchTimeouts timeouts;
         QString sklad;
         QList<Stop> stops;
+        LegDistances known;
     };
 
     // Runs on the measurement's thread.
     void measure(const Plan &plan, quint64 run);
     // Back on the object's thread; reports of an earlier run are dropped.
     void onProgress(quint64 run, int value);
-    void onEnd(quint64 run, bool ok, const QString &first, const QString &second);
+    void onEnd(quint64 run, bool ok, const QString &first, const QString &second, const LegDistances &fetched);
     void stopWorker();
 
     ServiceSettings m_settings;
     QString m_replyFile;
     FetchTimeouts m_timeouts;
+    DistanceCache *m_cache = nullptr;
     std::thread m_worker;
     std::atomic<bool> m_abort{false};
     quint64 m_run = 0;

@@ -9,6 +9,8 @@
 #include "app/ui/BrowserEngine.h"
 #include "map/MapPage.h"
 #include "map/ui/MapPageController.h"
+#include "map/MapWindowFixture.h"
+#include "selection/Overview.h"
 #include "support/AppFixture.h"
 #include "support/Prompts.h"
 #include "web/stub/ServiceStub.h"
@@ -37,9 +39,6 @@ namespace {
 
 using Places = QList<MapPage::Place>;
 
-const QString kJihlavaGps = QStringLiteral("49.3961,15.5912");
-const QString kTrebicGps = QStringLiteral("49.2149,15.8817");
-
 // A place as one line, for comparisons that show what differs.
 QStringList described(const Places &places)
 {
@@ -50,17 +49,6 @@ QStringList described(const Places &places)
                           p.lines);
     return lines;
 }
-
-// Only local files reach the page: the tests show what works offline.
-class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("qrc"))
-            info.block(true);
-    }
-};
 
 // A stand-in for the Google Maps library (its real script is blocked here): it
 // records the markers the built-in page makes and lets a test press them.
@@ -85,145 +73,6 @@ window.google = { maps: {
 } };
 window.google.maps.Marker.MAX_ZINDEX = 1000000;
 )JS";
-
-// The page script that tells that the Leaflet page has drawn all its places.
-const QString kPlacesDrawn = QStringLiteral("typeof placesDone !== 'undefined' && placesDone === true");
-
-QString leafletDir()
-{
-    const QString fromEnv = qEnvironmentVariable("TRASOVKA_LEAFLET_DIR");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/leaflet"));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// An open order line of centre 12: its marker line on the page is
-// "<id>/<dealer> <goods> 2.000 T (1.000)".
-struct Order {
-    QString id; // digits: identrad and dispozice
-    QString psc;
-    QString postOffice;
-    QString dealer;
-    QString goods;
-};
-
-QString markerLine(const Order &o)
-{
-    return o.id + u'/' + o.dealer + u' ' + o.goods + QStringLiteral(" 2.000 T (1.000)");
-}
-
-// The header restored at the first show: orders of centre 12.
-QByteArray headerValues(bool showStore = false, const QString &store = QString(), int mapType = 0)
-{
-    return QStringLiteral("suiEdit1_Text=12\nsuiRadioButton1_Checked=True\nsuiRadioButton2_Checked=False\n"
-                          "suiCheckBox4_Checked=%1\nsuiEdit2_Text=%2\nRadioGroup1_ItemIndex=%3\n")
-        .arg(showStore ? QStringLiteral("True") : QStringLiteral("False"), store)
-        .arg(mapType)
-        .toUtf8();
-}
-
-// The main window on a fresh database, its map services sent to the loopback
-// stand-in (which knows no place until told), its prompts answered.
-class MapWindow {
-public:
-    explicit MapWindow(const QByteArray &header = headerValues(), const QString &apiKey = QStringLiteral("stub-key"))
-    {
-        stub.start();
-        const ServiceSettings s = stub.settings(apiKey);
-        // The built-in page gets the browser's key; here both are the one given.
-        app.writeProgramIni(
-            QStringLiteral("[Services]\nGeocodingUrl=%1\nDistanceMatrixUrl=%2\nApiKey=%3\nBrowserApiKey=%3\n")
-                                .arg(s.geocodingUrl, s.distanceMatrixUrl, s.apiKey)
-                                .toUtf8()
-                            + "[TRuzaZeduzovFrm]\n" + header);
-    }
-
-    // The template the program ships, with Leaflet beside the page as the
-    // template expects it.
-    bool useShippedTemplate()
-    {
-        app.writeTemplate(readFile(TestDatabase::sourceDir() + QStringLiteral("/resources/script.txt")));
-        const QString leaflet = leafletDir();
-        const QString target = app.path(QStringLiteral("leaflet"));
-        QDir().mkpath(target);
-        for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
-            if (!QFile::copy(leaflet + u'/' + name, target + u'/' + name))
-                return false;
-        return true;
-    }
-
-    void addOrders(const QList<Order> &orders)
-    {
-        const auto c = app.db.connect();
-        for (const Order &o : orders) {
-            c->execute(QStringLiteral("INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dealer, nazevosiva, "
-                                      "mnozstvi, mj, stavskladu, odb_psc, odb_posta) VALUES "
-                                      "(\"%1\", \"12\", 5, %1, \"%2\", \"%3\", 2, \"T\", 1, \"%4\", \"%5\")")
-                           .arg(o.id, c->escape(o.dealer), c->escape(o.goods), c->escape(o.psc),
-                                c->escape(o.postOffice)));
-        }
-    }
-
-    // The postal-code cache: coordinates, or "chyba" for a code known not to be locatable.
-    void addCached(const QString &psc, const QString &gps)
-    {
-        app.db.run(QStringLiteral("INSERT INTO psc_gps (psc, gps) VALUES ('%1', '%2');").arg(psc, gps));
-    }
-
-    // Shows the window and waits until its browser shows map.html and the
-    // page's own script says it is ready.
-    bool show(QWebEngineProfile *profile, const QString &ready)
-    {
-        w = app.makeWindow(profile);
-        QObject::connect(browser(w.get()), &ChromiumBrowser::ConsoleMessage, &m_watch,
-                         [this](int, const QString &message, const QString &) {
-                             if (message.startsWith(QLatin1String("Uncaught")))
-                                 scriptErrors << message;
-                         });
-        w->show();
-        return mapShown(ready);
-    }
-
-    bool mapShown(const QString &ready)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                return map()->pageLoaded() && browser(w.get())->currentUrl() == mapUrl() && page()
-                    && evalJs(page(), ready).toBool();
-            },
-            60000);
-    }
-
-    MapPageController *map() const { return w->findChild<MapPageController *>(QStringLiteral("mapPage")); }
-    QWebEnginePage *page() const { return browser(w.get())->mainPage(); }
-    QVariant eval(const QString &script) const { return evalJs(page(), script); }
-    QString mapFile() const { return app.paths.programFolder + QStringLiteral("map.html"); }
-    QUrl mapUrl() const { return QUrl::fromLocalFile(mapFile()); }
-
-    // The addresses the geocoding service was asked for, in order.
-    QStringList askedAddresses() const
-    {
-        QStringList addresses;
-        for (const ServiceStub::Request &r : stub.requests())
-            if (r.path.contains(QLatin1String("geocode")))
-                addresses << QString(r.query.value(QStringLiteral("address"))).replace(u'+', u' ');
-        return addresses;
-    }
-
-    ServiceStub stub;
-    AppFixture app;
-    std::unique_ptr<TRuzaZeduzovFrm> w;
-    QStringList scriptErrors;
-
-private:
-    QObject m_watch;
-};
 
 } // namespace
 
@@ -380,6 +229,20 @@ void TestMapWindow::builtInPageKeepsHostileValuesInStrings()
                  .toString(),
              QStringLiteral("Z2"));
     QCOMPARE(m.eval(QStringLiteral("fakeMarkers[1].options.label")).toString(), QStringLiteral("0"));
+
+    // Written anew while the overview holds a document of the third place,
+    // the page shows that place chosen.
+    m.w->overview().append({QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("3"), QString(), QStringLiteral("C"),
+                            QStringLiteral("3"), orders[2].postOffice, kTrebicGps});
+    QSignalSpy loads(browser(m.w.get()), &ChromiumBrowser::LoadEnd);
+    m.map()->zobraz(true);
+    QVERIFY(loads.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(m.eval(QStringLiteral("fakeMarkers.map(function (m) { return m.options.label; }).join()"))
+                                  .toString(),
+                              QStringLiteral("0,0,1"), 20000);
+    QCOMPARE(m.eval(QStringLiteral("fakeMarkers[2].listeners.click(); document.getElementById('identrad').value"))
+                 .toString(),
+             QStringLiteral("Z3"));
 
     QTest::qWait(700); // the store and centring calls run after 500 ms
     QCOMPARE(prompts.count(), 1); // no alert of the page

@@ -42,6 +42,8 @@ private slots:
     void removingAnUnknownIdChangesNothing();
     void labelsBeforeAndAfterClearing();
     void movesSwapEntriesAndKeepTotals();
+    void arrangingKeepsEntriesOfOnePlaceTogether_data();
+    void arrangingKeepsEntriesOfOnePlaceTogether();
     void listsNeverDriftApart();
 };
 
@@ -244,6 +246,44 @@ void TestOverview::movesSwapEntriesAndKeepTotals()
     QVERIFY(!o.moveUp(7));
     QCOMPARE(o.prehlos(), (QStringList{"2", "3", "1"}));
     QCOMPARE(double(o.soucet()), 6.0);
+}
+
+void TestOverview::arrangingKeepsEntriesOfOnePlaceTogether_data()
+{
+    QTest::addColumn<QStringList>("places"); // the place of entries 1, 2, 3 ...
+    QTest::addColumn<QStringList>("order");  // the places as the tour visits them
+    QTest::addColumn<QStringList>("ids");    // the entries afterwards
+    QTest::newRow("places apart come together")
+        << QStringList{"A", "B", "A", "C", "B"} << QStringList{"C", "A", "B"} << QStringList{"4", "1", "3", "2", "5"};
+    QTest::newRow("same order, places joined")
+        << QStringList{"A", "B", "A"} << QStringList{"A", "B"} << QStringList{"1", "3", "2"};
+    QTest::newRow("places not named follow")
+        << QStringList{"A", "B", "C", "B"} << QStringList{"C"} << QStringList{"3", "1", "2", "4"};
+    QTest::newRow("unknown place ignored")
+        << QStringList{"A", "B"} << QStringList{"X", "B", "A"} << QStringList{"2", "1"};
+}
+
+void TestOverview::arrangingKeepsEntriesOfOnePlaceTogether()
+{
+    QFETCH(QStringList, places);
+    QFETCH(QStringList, order);
+    QFETCH(QStringList, ids);
+    Overview o;
+    for (int i = 0; i < places.size(); ++i)
+        o.append(row(QString::number(i + 1), QString::number(i + 1), QStringLiteral("T"), QStringLiteral("D%1").arg(i + 1),
+                     QStringLiteral("05"), QString(), places.at(i), QStringLiteral("%1,15").arg(49 + i)));
+    const QList<OverviewEntry> before = o.entries();
+    QSignalSpy changed(&o, &Overview::changed);
+    const bool moves = o.prehlos() != ids;
+    QCOMPARE(o.arrangeByPlace(order), moves);
+    QCOMPARE(o.prehlos(), ids);
+    QCOMPARE(changed.size(), moves ? 1 : 0);
+    // Each entry moved whole, and the totals stay.
+    for (const OverviewEntry &e : o.entries())
+        QVERIFY(before.contains(e));
+    QCOMPARE(double(o.soucet()), places.size() * (places.size() + 1) / 2.0);
+    // Arranging again in the same order changes nothing.
+    QVERIFY(!o.arrangeByPlace(order));
 }
 
 void TestOverview::listsNeverDriftApart()

@@ -2,6 +2,7 @@
 // document's stored PDF and the measured tour against the loopback stand-in.
 
 #include "app/TextHelpers.h"
+#include "app/TourStop.h"
 #include "app/ui/BrowserEngine.h"
 #include "browser/ui/PdfWindow.h"
 #include "selection/Overview.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QAction>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <clocale>
@@ -85,6 +88,10 @@ private slots:
     void longTourIsRoundedToKilometres();
     void tourNeedsTheStoreAndEntries();
     void clearingCancelsAMeasurement();
+
+    void optimisingOrdersPlacesAndSumsUpWithoutRequests();
+    void optimisingOnePlaceDoesNothing();
+    void optimisationCanBeStopped();
 
 private:
     void start(const QByteArray &header);
@@ -189,7 +196,10 @@ void TestPrehld::clearingEmptiesEverythingAndRefreshes()
     auto *panel1 = m_windows->RuzaZeduzovFrm->findChild<QGroupBox *>(QStringLiteral("suiPanel1"));
     QVERIFY(!panel1->isEnabled());
     QSignalSpy written(m_windows->RuzaZeduzovFrm.get(), &TRuzaZeduzovFrm::mapPageWritten);
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    QCOMPARE(tours.size(), 1);
+    QVERIFY(tours.first().first().value<TourStops>().isEmpty());
     QVERIFY(overview().isEmpty());
     for (const char *name : {"suiListBox1", "suiListBox2", "suiListBox3"})
         QCOMPARE(list(prehld(), name)->count(), 0);
@@ -204,8 +214,15 @@ void TestPrehld::movingAnEntryKeepsTotalsAndClearsTheRoute()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
     choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
+    // The measured tour goes to the map, and leaves it with the order it was measured in.
+    QCOMPARE(tours.size(), 1);
+    QCOMPARE(tours.last().first().value<TourStops>(),
+             (TourStops{{QStringLiteral("Jihlava"), QStringLiteral("49.3961,15.5912"), 1},
+                        {QStringLiteral("Pardubice"), QStringLiteral("50.0343,15.7812"), 2},
+                        {QStringLiteral("Hradec Králové"), QStringLiteral("50.2092,15.8328"), 3}}));
 
     QListWidget *places = list(prehld(), "suiListBox3");
     QTest::mouseClick(places->viewport(), Qt::RightButton, {}, places->visualItemRect(places->item(0)).center());
@@ -214,6 +231,8 @@ void TestPrehld::movingAnEntryKeepsTotalsAndClearsTheRoute()
     QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "401"}));
     QCOMPARE(places->item(1)->text(), QStringLiteral("Jihlava"));
     QCOMPARE(labelText(prehld(), "Label5"), QString());
+    QCOMPARE(tours.size(), 2);
+    QVERIFY(tours.last().first().value<TourStops>().isEmpty());
     QCOMPARE(labelText(prehld(), "Label1"), QStringLiteral(" 34,000 T "));
 
     places->setCurrentRow(2);
@@ -406,6 +425,106 @@ void TestPrehld::clearingCancelsAMeasurement()
     QVERIFY(clock.elapsed() < 1500);
     QVERIFY(km->isEnabled());
     QTest::qWait(2500);
+    QCOMPARE(labelText(prehld(), "Label5"), QString());
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+// The places in a zigzag: the shortest tour from Brno runs Třebíč, Jihlava,
+// Pardubice, Hradec Králové or the other way round. Entries of Pardubice end
+// up together, the summary is that of the new order, and measuring it again
+// asks nothing.
+void TestPrehld::optimisingOrdersPlacesAndSumsUpWithoutRequests()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401"), QStringLiteral("202"),
+            QStringLiteral("301")});
+    const QString totals = labelText(prehld(), "Label1") + labelText(prehld(), "Label4");
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
+    QSignalSpy locks(prehld(), &Tprehld::headerLockChanged);
+    m_stub->clearRequests();
+
+    // From the context menu, as from the button.
+    prehld()->findChild<QAction *>(QStringLiteral("optimizeAction"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
+    QVERIFY(m_prompts->texts().isEmpty());
+    const int requests = int(m_stub->requests().size());
+    QCOMPARE(requests, 1); // five ends, 20 legs: one block
+
+    const QStringList forth{"301", "101", "201", "202", "401"};
+    const QStringList back{"401", "201", "202", "101", "301"};
+    const QStringList ids = overview().prehlos();
+    QVERIFY2(ids == forth || ids == back, qPrintable(ids.join(u',')));
+    QCOMPARE(list(prehld(), "suiListBox3")->count(), 5);
+    QCOMPARE(list(prehld(), "suiListBox3")->item(0)->text(), ids == forth ? QStringLiteral("Třebíč") : QStringLiteral("Hradec Králové"));
+    QCOMPARE(labelText(prehld(), "Label1") + labelText(prehld(), "Label4"), totals);
+    for (const QList<QVariant> &lock : std::as_const(locks))
+        QCOMPARE(lock.first().toBool(), true);
+
+    // The tour for the map: the four places in visiting order.
+    QVERIFY(!tours.isEmpty());
+    const TourStops stops = tours.last().first().value<TourStops>();
+    QStringList drawn;
+    for (const TourStop &stop : stops)
+        drawn.append(QString::number(stop.order) + u' ' + stop.place);
+    QCOMPARE(drawn, ids == forth ? (QStringList{"1 Třebíč", "2 Jihlava", "3 Pardubice", "4 Hradec Králové"})
+                                 : (QStringList{"1 Hradec Králové", "2 Pardubice", "3 Jihlava", "4 Třebíč"}));
+
+    // Measured again: every leg comes from mapa_km, and the result is the same.
+    const QString total = labelText(prehld(), "Label5");
+    const QString hint = shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")));
+    QVERIFY2(hint.startsWith(QStringLiteral("Brno,Cesko - ") + (ids == forth ? QStringLiteral("Třebíč") : QStringLiteral("Hradec Králové"))), qPrintable(hint));
+    m_stub->clearRequests();
+    prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->clear();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
+    QCOMPARE(m_stub->requests().size(), 0);
+    QCOMPARE(labelText(prehld(), "Label5"), total);
+    QCOMPARE(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))), hint);
+
+    // Optimising an optimal tour keeps it as it is.
+    tours.clear();
+    prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!tours.isEmpty(), 20000);
+    QCOMPARE(overview().prehlos(), ids);
+    QCOMPARE(m_stub->requests().size(), 0);
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TestPrehld::optimisingOnePlaceDoesNothing()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=False");
+    auto *optimize = prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"));
+    QCOMPARE(optimize->text(), QStringLiteral("optimalizovat pořadí"));
+    m_stub->clearRequests();
+    optimize->click(); // no entry
+    choose({QStringLiteral("201"), QStringLiteral("202")});
+    optimize->click(); // one place; not even the missing store is worth a word
+    QVERIFY(!prehld()->isMeasuring());
+    QTest::qWait(200);
+    QVERIFY(m_stub->requests().isEmpty());
+    QVERIFY(m_prompts->texts().isEmpty());
+    QCOMPARE(overview().prehlos(), (QStringList{"201", "202"}));
+}
+
+void TestPrehld::optimisationCanBeStopped()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("301")});
+    m_stub->setReplyDelay(2000);
+    prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
+    QTRY_VERIFY(prehld()->isMeasuring());
+    // Measuring and reordering wait; Escape stops the run and keeps the overview.
+    QVERIFY(!prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->isEnabled());
+    QVERIFY(!prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->isEnabled());
+    QVERIFY(!prehld()->findChild<QAction *>(QStringLiteral("measureAction"))->isEnabled());
+    QElapsedTimer clock;
+    clock.start();
+    prehld()->findChild<QAction *>(QStringLiteral("stopAction"))->trigger();
+    QVERIFY(!prehld()->isMeasuring());
+    QVERIFY(clock.elapsed() < 1500);
+    QVERIFY(prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->isEnabled());
+    QTest::qWait(2500);
+    QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "301"}));
     QCOMPARE(labelText(prehld(), "Label5"), QString());
     QVERIFY(m_prompts->texts().isEmpty());
 }

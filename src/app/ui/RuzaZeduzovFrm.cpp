@@ -227,6 +227,7 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_printout = new ListPrintout(ZConnection1, *m_overview, this);
     m_selection->setPageScript(
         [this](const QString &script) { Chromium1->ExecuteJavaScript(script, Chromium1->currentUrl(), 0); });
+    m_map->setChosenSource([this] { return m_overview->prehlos(); });
 
     // The refresh chain: rebuild, locate what has no coordinates, draw.
     connect(m_documents, &DocumentCommands::rebuildStarting, m_geocoding, &Geocoding::cancel);
@@ -527,6 +528,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);
     connect(prehld, &Tprehld::refreshRequested, m_documents, &DocumentCommands::suiButton1Click);
     connect(prehld, &Tprehld::pdfNotOpened, this, &TRuzaZeduzovFrm::showPdf);
+    connect(prehld, &Tprehld::tourChanged, m_map, &MapPageController::drawTour);
 
     ListPrintout::Context print;
     print.orders = context.orders;

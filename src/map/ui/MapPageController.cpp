@@ -40,6 +40,7 @@ MapPageController::MapPageController(DbConnection &connection, ChromiumBrowser *
     connect(Timer4, &QTimer::timeout, this, &MapPageController::Timer4Timer);
     connect(browser, &ChromiumBrowser::RenderMousePress, this, &MapPageController::Chromium1RenderCompMsg);
     connect(browser, &ChromiumBrowser::ConsoleMessage, this, &MapPageController::Chromium1ConsoleMessage);
+    connect(browser, &ChromiumBrowser::LoadEnd, this, &MapPageController::restoreOverlays);
     m_pageFile = UserFiles::sessionFolder() + QStringLiteral("map.html");
 }
 
@@ -101,6 +102,52 @@ void MapPageController::zobraz(bool)
         m_browser->LoadURL(pageUrl());
         m_pageLoaded = true;
     }
+}
+
+bool MapPageController::showsOwnPage() const
+{
+    return m_pageLoaded && m_browser->currentUrl() == pageUrl();
+}
+
+void MapPageController::restoreOverlays(int browserId)
+{
+    if (m_closing || !m_browser->IsSameBrowser(browserId) || !showsOwnPage())
+        return;
+    // A page written or reloaded while documents are chosen draws every
+    // marker unchosen; the map must agree with the overview.
+    if (m_chosen)
+        m_browser->ExecuteJavaScript(MapPage::chosenScript(m_chosen()), pageUrl(), 0);
+    if (!m_tour.isEmpty())
+        runTourScript();
+}
+
+void MapPageController::drawTour(const TourStops &places)
+{
+    m_tour = places;
+    if (!m_closing && showsOwnPage())
+        runTourScript();
+}
+
+void MapPageController::runTourScript()
+{
+    TourStops stops;
+    if (!m_tour.isEmpty()) {
+        const MapPage::Options options = m_options ? m_options() : MapPage::Options{};
+        const QString storeText = options.storeText.trimmed();
+        if (m_store && !storeText.isEmpty()) {
+            // The store as the page places it; a tour without it still shows
+            // the places in their order.
+            try {
+                const QString gps = m_store->coordinates(FoldDiacritics(storeText) + QStringLiteral(",Cesko"));
+                if (!gps.isEmpty())
+                    stops.append({storeText, gps, 0});
+            } catch (const Error &e) {
+                qWarning("Trasovka: store place not located for the tour: %s", qPrintable(e.message()));
+            }
+        }
+        stops.append(m_tour);
+    }
+    m_browser->ExecuteJavaScript(MapPage::tourScript(stops), pageUrl(), 0);
 }
 
 void MapPageController::Chromium1RenderCompMsg(int browserId, Qt::MouseButton button, const QPoint &position)

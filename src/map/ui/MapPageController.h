@@ -49,6 +49,15 @@ public:
     // From now on presses and reports are ignored.
     void setClosing();
 
+    // The document ids the overview holds: their places keep the chosen look
+    // whenever the page is loaded again.
+    void setChosenSource(std::function<QStringList()> source) { m_chosen = std::move(source); }
+    // Draws the tour through the places (in visiting order, the store added
+    // before them) and draws it again after every load of the page; no
+    // places take it off.
+    void drawTour(const trasovka::TourStops &places);
+    const TourStops &tour() const { return m_tour; }
+
     QString pendingSelection() const { return m_pendingSelection; }
     bool pageLoaded() const { return m_pageLoaded; }
 
@@ -69,12 +78,18 @@ private:
     // Only the map page itself may report: the main browser's main frame
     // showing our own map.html.
     bool fromOwnPage(int browserId, const QString &sourceId) const;
+    // After a load of the page: the overview's choice and the tour again.
+    void restoreOverlays(int browserId);
+    void runTourScript();
+    bool showsOwnPage() const;
     QUrl pageUrl() const { return QUrl::fromLocalFile(m_pageFile); }
 
     DbConnection &m_connection;
     ChromiumBrowser *m_browser;
     StoreLocation *m_store = nullptr;
     std::function<MapPage::Options()> m_options;
+    std::function<QStringList()> m_chosen;
+    TourStops m_tour;
     QByteArray m_template;
     QString m_pageFile;
     QString m_pendingSelection;

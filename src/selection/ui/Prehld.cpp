@@ -7,9 +7,16 @@
 #include "app/ui/MessageBoxes.h"
 #include "selection/DocumentPdf.h"
 #include "selection/Overview.h"
+#include "web/DistanceCache.h"
 #include "web/RouteDistances.h"
+#include "web/TourOptimisation.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -72,6 +79,29 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, 
     return button;
 }
 
+// A round trip through numbered stops, drawn for the narrow button beside
+// "spočítat km".
+QIcon orderIcon()
+{
+    QPixmap pixmap(40, 40);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF stops[] = {{8, 31}, {13, 9}, {31, 8}, {32, 28}};
+    QPen line(QColor(0x9c, 0x27, 0xb0), 3.5);
+    line.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(line);
+    painter.drawPolygon(stops, 4);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(QColor(0x1f, 0x5f, 0xbf));
+    painter.drawRect(QRectF(3, 26, 10, 10)); // the store
+    painter.setBrush(QColor(0xc8, 0x37, 0x2d));
+    for (int i = 1; i < 4; ++i)
+        painter.drawEllipse(stops[i], 5.5, 5.5);
+    painter.end();
+    return QIcon(pixmap);
+}
+
 void fill(QListWidget *list, const QStringList &items)
 {
     list->clear();
@@ -116,6 +146,28 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     suiButton3 = makeButton(buttons, "suiButton3", QStringLiteral("spočítat km"), QRect(32, 9, 133, 27));
     suiButton2 = makeButton(buttons, "suiButton2", QStringLiteral("náhled, tisk, uložení"), QRect(177, 9, 133, 27));
     suiButton1 = makeButton(buttons, "suiButton1", QStringLiteral("zrušit vše"), QRect(319, 9, 109, 27));
+    // The three buttons keep their places; the narrow margin beside
+    // "spočítat km" holds the reordering, which is about the same tour.
+    optimizeButton = new QToolButton(buttons);
+    optimizeButton->setObjectName(QStringLiteral("optimizeButton"));
+    optimizeButton->setText(QStringLiteral("optimalizovat pořadí"));
+    optimizeButton->setToolTip(
+        QStringLiteral("optimalizovat pořadí: místa v pořadí nejkratší trasy sklad \u2192 místa \u2192 sklad"));
+    optimizeButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    optimizeButton->setIcon(orderIcon());
+    optimizeButton->setIconSize(QSize(20, 20));
+    optimizeButton->setGeometry(2, 9, 28, 27);
+
+    measureAction = new QAction(QStringLiteral("spočítat km"), this);
+    measureAction->setObjectName(QStringLiteral("measureAction"));
+    optimizeAction = new QAction(orderIcon(), QStringLiteral("optimalizovat pořadí"), this);
+    optimizeAction->setObjectName(QStringLiteral("optimizeAction"));
+    stopAction = new QAction(QStringLiteral("zastavit výpočet"), this);
+    stopAction->setObjectName(QStringLiteral("stopAction"));
+    stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopAction->setShortcutContext(Qt::WindowShortcut);
+    stopAction->setEnabled(false);
+    addAction(stopAction);
 
     auto *totals = new QFrame(this);
     totals->setObjectName(QStringLiteral("Panel1"));
@@ -136,8 +188,10 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     suiProgressBar1->setTextVisible(false);
     suiProgressBar1->hide();
 
+    m_cache = std::make_unique<DistanceCache>(m_connection);
     m_route = new RouteMeasurement(ServiceSettings{}, this);
     m_route->setObjectName(QStringLiteral("routeMeasurement"));
+    m_route->setCache(m_cache.get());
     connect(m_route, &RouteMeasurement::started, this, [this](int maximum) {
         suiProgressBar1->setMaximum(maximum);
         suiProgressBar1->setValue(0);
@@ -146,8 +200,8 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     });
     connect(m_route, &RouteMeasurement::progressChanged, suiProgressBar1, &QProgressBar::setValue);
     connect(m_route, &RouteMeasurement::finished, this, [this](const QString &total, const QString &hint) {
-        Label5->setText(total);
-        Label5->setToolTip(hint.isEmpty() ? QString() : Qt::convertFromPlainText(hint));
+        showRouteSummary(total, hint);
+        emit tourChanged(tourPlaces());
     });
     connect(m_route, &RouteMeasurement::failed, this,
             [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });
@@ -156,7 +210,29 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
         setMeasuring(false);
     });
 
+    m_tour = new TourOptimisation(ServiceSettings{}, this);
+    m_tour->setObjectName(QStringLiteral("tourOptimisation"));
+    m_tour->setCache(m_cache.get());
+    connect(m_tour, &TourOptimisation::started, this, [this](int requests) {
+        suiProgressBar1->setMaximum(qMax(1, requests));
+        suiProgressBar1->setValue(0);
+        suiProgressBar1->show();
+        setMeasuring(true);
+    });
+    connect(m_tour, &TourOptimisation::progressChanged, suiProgressBar1, &QProgressBar::setValue);
+    connect(m_tour, &TourOptimisation::finished, this, &Tprehld::applyOrder);
+    connect(m_tour, &TourOptimisation::failed, this,
+            [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });
+    connect(m_tour, &TourOptimisation::ended, this, [this] {
+        suiProgressBar1->hide();
+        setMeasuring(false);
+    });
+
     connect(suiButton1, &QPushButton::clicked, this, &Tprehld::suiButton1Click);
+    connect(optimizeButton, &QToolButton::clicked, this, &Tprehld::optimizeOrder);
+    connect(measureAction, &QAction::triggered, this, &Tprehld::suiButton3Click);
+    connect(optimizeAction, &QAction::triggered, this, &Tprehld::optimizeOrder);
+    connect(stopAction, &QAction::triggered, this, &Tprehld::stopCalculation);
     connect(suiButton2, &QPushButton::clicked, this, &Tprehld::printRequested);
     connect(suiButton3, &QPushButton::clicked, this, &Tprehld::suiButton3Click);
     connect(moveUpButton, &QToolButton::clicked, this, &Tprehld::moveSelectedUp);
@@ -173,11 +249,14 @@ void Tprehld::setContext(const Context &context)
     m_context.sessionFolder = QDir(context.sessionFolder).absolutePath() + QLatin1Char('/');
     m_route->setSettings(context.services);
     m_route->setReplyFile(m_context.sessionFolder + QStringLiteral("google.txt"));
+    m_tour->setSettings(context.services);
+    m_tour->setReplyFile(m_context.sessionFolder + QStringLiteral("google.txt"));
+    m_cache->setDays(context.services.distanceCacheDays);
 }
 
 bool Tprehld::isMeasuring() const
 {
-    return m_route->isRunning();
+    return m_route->isRunning() || m_tour->isRunning();
 }
 
 void Tprehld::bringUp()
@@ -219,12 +298,32 @@ void Tprehld::clearRouteSummary()
 {
     Label5->clear();
     Label5->setToolTip(QString());
+    emit tourChanged({});
+}
+
+void Tprehld::showRouteSummary(const QString &total, const QString &hint)
+{
+    Label5->setText(total);
+    Label5->setToolTip(hint.isEmpty() ? QString() : Qt::convertFromPlainText(hint));
+}
+
+TourStops Tprehld::tourPlaces() const
+{
+    // Entries of one place in a row are one stop.
+    TourStops stops;
+    for (const OverviewEntry &entry : m_overview.entries()) {
+        if (!stops.isEmpty() && stops.last().place == entry.place)
+            continue;
+        stops.append({entry.place, entry.gps, int(stops.size()) + 1});
+    }
+    return stops;
 }
 
 void Tprehld::suiButton1Click()
 {
     // A measurement of the list being cleared is of no use any more.
     m_route->cancel();
+    m_tour->cancel();
     m_overview.clear();
     clearRouteSummary();
     suiListBox1->clear();
@@ -236,7 +335,7 @@ void Tprehld::suiButton1Click()
 
 void Tprehld::suiButton3Click()
 {
-    if (m_route->isRunning())
+    if (isMeasuring())
         return;
     if (!m_context.storeShown || !m_context.storeShown()) {
         ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
@@ -248,17 +347,93 @@ void Tprehld::suiButton3Click()
     m_route->start(m_context.sklad ? m_context.sklad() : QString(), stops);
 }
 
+void Tprehld::optimizeOrder()
+{
+    if (isMeasuring())
+        return;
+    const QStringList places = m_overview.places();
+    if (places.size() <= 1)
+        return; // one place or none: every order is the same
+    if (!m_context.storeShown || !m_context.storeShown()) {
+        ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
+        return;
+    }
+    QList<RouteStop> stops;
+    for (const QString &place : places) {
+        for (const OverviewEntry &entry : m_overview.entries()) {
+            if (entry.place == place) {
+                stops.append({entry.place, entry.gps});
+                break;
+            }
+        }
+    }
+    m_tourPlaces = places;
+    m_tour->start(m_context.sklad ? m_context.sklad() : QString(), stops);
+}
+
+void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
+{
+    QStringList places;
+    for (int index : order)
+        places.append(m_tourPlaces.value(index));
+    if (m_overview.arrangeByPlace(places)) {
+        clearRouteSummary();
+        showLists();
+    }
+
+    // The summary of the new order comes from the distances just had: no
+    // request more.
+    QList<RouteStop> stops;
+    for (const OverviewEntry &entry : m_overview.entries())
+        stops.append({entry.place, entry.gps});
+    const auto km = [&legs](const QString &from, const QString &to) {
+        if (from == to)
+            return 0.0;
+        const auto it = legs.constFind({from, to});
+        return it == legs.cend() ? -1.0 : it->km();
+    };
+    const RouteDistances::Summary summary =
+        RouteDistances::summarise(m_context.sklad ? m_context.sklad() : QString(), stops, km);
+    if (!summary.ok) {
+        ShowError(summary.message, QString::fromLatin1(kCaption));
+        return;
+    }
+    showRouteSummary(summary.total, summary.hint);
+    emit tourChanged(tourPlaces());
+}
+
+void Tprehld::stopCalculation()
+{
+    m_route->cancel();
+    m_tour->cancel();
+}
+
 void Tprehld::setMeasuring(bool measuring)
 {
     // "zrušit vše" stays: it cancels the measurement.
     for (QWidget *command : {static_cast<QWidget *>(suiButton2), static_cast<QWidget *>(suiButton3),
-                             static_cast<QWidget *>(moveUpButton), static_cast<QWidget *>(moveDownButton)})
+                             static_cast<QWidget *>(optimizeButton), static_cast<QWidget *>(moveUpButton),
+                             static_cast<QWidget *>(moveDownButton)})
         command->setEnabled(!measuring);
+    measureAction->setEnabled(!measuring);
+    optimizeAction->setEnabled(!measuring);
+    stopAction->setEnabled(measuring);
 }
+
+void Tprehld::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(measureAction);
+    menu.addAction(optimizeAction);
+    menu.addSeparator();
+    menu.addAction(stopAction);
+    menu.exec(event->globalPos());
+}
+
 
 void Tprehld::moveSelectedDown()
 {
-    if (m_route->isRunning())
+    if (isMeasuring())
         return;
     const int row = suiListBox3->currentRow();
     if (!m_overview.moveDown(row))
@@ -270,7 +445,7 @@ void Tprehld::moveSelectedDown()
 
 void Tprehld::moveSelectedUp()
 {
-    if (m_route->isRunning())
+    if (isMeasuring())
         return;
     const int row = suiListBox3->currentRow();
     if (!m_overview.moveUp(row))
@@ -294,7 +469,7 @@ void Tprehld::suiListBox2DblClick()
 {
     // Nothing is fetched without a chosen entry, nor while the tour is measured.
     const QListWidgetItem *item = suiListBox2->currentItem();
-    if (!item || !item->isSelected() || m_route->isRunning())
+    if (!item || !item->isSelected() || isMeasuring())
         return;
     const QString label = item->text();
     const bool orders = !m_context.orders || m_context.orders();
@@ -327,6 +502,7 @@ void Tprehld::closeEvent(QCloseEvent *event)
     // The close box only hides the window; the overview keeps its entries. A
     // measurement under way ends with it.
     m_route->cancel();
+    m_tour->cancel();
     event->accept();
 }
 

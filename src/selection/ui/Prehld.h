@@ -1,16 +1,21 @@
 #pragma once
 // The overview window: the chosen documents as the columns document, place
 // and quantity, the unit totals underneath, and the overview's commands:
-// measuring the tour, the printout, clearing everything, moving an entry up
-// or down, and opening a document's stored PDF.
+// measuring the tour, putting its places in the shortest order, the printout,
+// clearing everything, moving an entry up or down, and opening a document's
+// stored PDF.
 
 #include "app/Database.h"
 #include "app/ServiceSettings.h"
+#include "app/TourStop.h"
+#include "web/DistanceMatrix.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -19,8 +24,10 @@ class QToolButton;
 
 namespace trasovka {
 
+class DistanceCache;
 class Overview;
 class RouteMeasurement;
+class TourOptimisation;
 
 class Tprehld : public QWidget {
     Q_OBJECT
@@ -49,6 +56,11 @@ public:
     void suiButton1Click();
     // "spočítat km".
     void suiButton3Click();
+    // "optimalizovat pořadí": the places in the order of the shortest tour
+    // store -> places -> store, and that tour's summary.
+    void optimizeOrder();
+    // Stops a measurement or an optimisation under way; the overview stays.
+    void stopCalculation();
     // Moves the entry selected in the place list down or up.
     void moveSelectedDown();
     void moveSelectedUp();
@@ -68,13 +80,21 @@ signals:
     void printRequested();
     // The desktop could not open the PDF written to path.
     void pdfNotOpened(const QString &path);
+    // The places of the tour just measured, in visiting order; empty when
+    // the tour shown is no longer the overview's (cleared, reordered).
+    void tourChanged(const trasovka::TourStops &places);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
     void clearRouteSummary();
+    void showRouteSummary(const QString &total, const QString &hint);
+    void applyOrder(const QList<int> &order, const LegDistances &legs);
+    TourStops tourPlaces() const;
     void setMeasuring(bool measuring);
     void showTotals();
 
@@ -82,7 +102,11 @@ private:
     Overview &m_overview;
     Context m_context;
     DbQuery ZQuery1;
+    std::unique_ptr<DistanceCache> m_cache;
     RouteMeasurement *m_route;
+    TourOptimisation *m_tour;
+    // The places handed to the optimisation, in the order it indexes them.
+    QStringList m_tourPlaces;
 
     QListWidget *suiListBox1; // quantities
     QListWidget *suiListBox2; // document labels
@@ -96,6 +120,11 @@ private:
     QPushButton *suiButton1;
     QPushButton *suiButton2;
     QPushButton *suiButton3;
+    QToolButton *optimizeButton;
+    // The commands of the context menu; stopAction is Escape too.
+    QAction *measureAction;
+    QAction *optimizeAction;
+    QAction *stopAction;
     QToolButton *moveUpButton;
     QToolButton *moveDownButton;
 };

@@ -320,36 +320,71 @@ struct ServiceStub::Impl {
         send(req, res, body, "application/xml; charset=UTF-8", failure, secure);
     }
 
+    // One element of a distance reply: between two exact end texts.
+    Element element(const QString &origin, const QString &destination, Failure *failure) const
+    {
+        const Pair key{origin, destination};
+        *failure = distanceFailures.value(key, Failure::None);
+        if (*failure == Failure::ZeroResults)
+            return {QStringLiteral("ZERO_RESULTS"), 0, QString()};
+        if (distanceTexts.contains(key)) {
+            const QString text = distanceTexts.value(key);
+            return {QStringLiteral("OK"), metresOfText(text), text};
+        }
+        std::optional<double> km;
+        if (distances.contains(key)) {
+            km = distances.value(key);
+        } else {
+            const auto from = resolve(origin), to = resolve(destination);
+            if (from && to)
+                km = greatCircleKm(from->first, from->second, to->first, to->second) * RoadFactor;
+        }
+        if (!km)
+            return {QStringLiteral("NOT_FOUND"), 0, QString()};
+        return {QStringLiteral("OK"), int(std::lround(*km * 1000.0)), QString()};
+    }
+
     void distance(const httplib::Request &req, httplib::Response &res, bool secure)
     {
-        const QString origin = QString::fromStdString(req.get_param_value("origins"));
-        const QString destination = QString::fromStdString(req.get_param_value("destinations"));
+        // Several ends are separated by '|', as the service takes them.
+        const QStringList origins = QString::fromStdString(req.get_param_value("origins")).split(QLatin1Char('|'));
+        const QStringList destinations =
+            QString::fromStdString(req.get_param_value("destinations")).split(QLatin1Char('|'));
 
-        Failure failure;
-        int delay;
-        std::optional<double> km;
-        QString text;
+        // The reply's own failure is the first that is not an element's.
+        Failure failure = Failure::None;
+        bool slow = false;
+        QList<Element> elements;
         {
             std::lock_guard lock(mutex);
-            const Pair key{origin, destination};
-            failure = distanceFailures.value(key, Failure::None);
-            delay = replyDelay + (failure == Failure::Slow ? slowDelay : 0);
-            if (distanceTexts.contains(key)) {
-                text = distanceTexts.value(key);
-                km = metresOfText(text) / 1000.0;
-            } else if (distances.contains(key)) {
-                km = distances.value(key);
-            } else {
-                const auto from = resolve(origin), to = resolve(destination);
-                if (from && to)
-                    km = greatCircleKm(from->first, from->second, to->first, to->second) * RoadFactor;
+            for (const QString &origin : origins) {
+                for (const QString &destination : destinations) {
+                    Failure own;
+                    elements.append(element(origin, destination, &own));
+                    slow = slow || own == Failure::Slow;
+                    if (failure == Failure::None && own != Failure::ZeroResults)
+                        failure = own;
+                }
             }
         }
+        const int delay = replyDelay + (slow ? slowDelay : 0);
         if (!pause(delay))
             return;
 
         QByteArray body;
-        if (failure == Failure::OverQueryLimit || failure == Failure::RequestDenied) {
+        QString status;
+        QString message;
+        if (origins.size() > MaxMatrixEnds || destinations.size() > MaxMatrixEnds) {
+            status = QStringLiteral("MAX_DIMENSIONS_EXCEEDED");
+            message = QStringLiteral("The number of origins or destinations exceeds the maximum allowed.");
+        } else if (elements.size() > MaxMatrixElements) {
+            status = QStringLiteral("MAX_ELEMENTS_EXCEEDED");
+            message = QStringLiteral("The product of origins and destinations exceeds the maximum allowed.");
+        } else if (failure == Failure::OverQueryLimit || failure == Failure::RequestDenied) {
+            status = failureStatus(failure);
+            message = failureMessage(failure);
+        }
+        if (!status.isEmpty()) {
             body = QStringLiteral("{\n"
                                   "   \"destination_addresses\" : [],\n"
                                   "   \"error_message\" : \"%1\",\n"
@@ -357,14 +392,10 @@ struct ServiceStub::Impl {
                                   "   \"rows\" : [],\n"
                                   "   \"status\" : \"%2\"\n"
                                   "}\n")
-                       .arg(failureMessage(failure), failureStatus(failure))
+                       .arg(message, status)
                        .toUtf8();
-        } else if (failure == Failure::ZeroResults) {
-            body = distanceJson(origin, destination, QStringLiteral("ZERO_RESULTS"), 0);
-        } else if (!km) {
-            body = distanceJson(origin, destination, QStringLiteral("NOT_FOUND"), 0);
         } else {
-            body = distanceJson(origin, destination, QStringLiteral("OK"), int(std::lround(*km * 1000.0)), text);
+            body = distanceMatrixJson(origins, destinations, elements);
         }
         send(req, res, body, "application/json; charset=UTF-8", failure, secure);
     }
@@ -698,36 +729,58 @@ QByteArray ServiceStub::geocodeXml(const QString &status, const QString &formatt
 QByteArray ServiceStub::distanceJson(const QString &origin, const QString &destination, const QString &status,
                                      int metres, const QString &text)
 {
-    QString element;
-    if (status == QLatin1String("OK")) {
-        const int seconds = int(std::lround(metres * 0.06)); // 60 km/h on country roads
-        element = QStringLiteral("               \"distance\" : {\n"
-                                 "                  \"text\" : \"%1\",\n"
-                                 "                  \"value\" : %2\n"
-                                 "               },\n"
-                                 "               \"duration\" : {\n"
-                                 "                  \"text\" : \"%3\",\n"
-                                 "                  \"value\" : %4\n"
-                                 "               },\n")
-                      .arg(jsonEscaped(text.isNull() ? distanceText(metres) : text))
-                      .arg(metres)
-                      .arg(durationText(seconds))
-                      .arg(seconds);
-    }
-    element += QStringLiteral("               \"status\" : \"%1\"\n").arg(status);
+    return distanceMatrixJson({origin}, {destination}, {Element{status, metres, text}});
+}
 
+QByteArray ServiceStub::distanceMatrixJson(const QStringList &origins, const QStringList &destinations,
+                                           const QList<Element> &elements)
+{
+    const auto addresses = [](const QStringList &ends) {
+        QStringList quoted;
+        for (const QString &end : ends)
+            quoted.append(QLatin1Char('"') + jsonEscaped(end) + QLatin1Char('"'));
+        return QStringLiteral("[ ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" ]");
+    };
+    const auto elementJson = [](const Element &e) {
+        QString json = QStringLiteral("            {\n");
+        if (e.status == QLatin1String("OK")) {
+            const int seconds = int(std::lround(e.metres * 0.06)); // 60 km/h on country roads
+            json += QStringLiteral("               \"distance\" : {\n"
+                                   "                  \"text\" : \"%1\",\n"
+                                   "                  \"value\" : %2\n"
+                                   "               },\n"
+                                   "               \"duration\" : {\n"
+                                   "                  \"text\" : \"%3\",\n"
+                                   "                  \"value\" : %4\n"
+                                   "               },\n")
+                        .arg(jsonEscaped(e.text.isNull() ? distanceText(e.metres) : e.text))
+                        .arg(e.metres)
+                        .arg(durationText(seconds))
+                        .arg(seconds);
+        }
+        json += QStringLiteral("               \"status\" : \"%1\"\n").arg(e.status);
+        return json + QStringLiteral("            }");
+    };
+
+    QStringList rows;
+    for (qsizetype o = 0; o < origins.size(); ++o) {
+        QStringList row;
+        for (qsizetype d = 0; d < destinations.size(); ++d)
+            row.append(elementJson(elements.value(o * destinations.size() + d, Element{QStringLiteral("NOT_FOUND"), 0, {}})));
+        rows.append(QStringLiteral("      {\n"
+                                   "         \"elements\" : [\n")
+                    + row.join(QStringLiteral(",\n"))
+                    + QStringLiteral("\n"
+                                     "         ]\n"
+                                     "      }"));
+    }
     const QString json = QStringLiteral("{\n"
-                                        "   \"destination_addresses\" : [ \"%1\" ],\n"
-                                        "   \"origin_addresses\" : [ \"%2\" ],\n"
-                                        "   \"rows\" : [\n"
-                                        "      {\n"
-                                        "         \"elements\" : [\n"
-                                        "            {\n")
-                             .arg(jsonEscaped(destination), jsonEscaped(origin))
-                         + element
-                         + QStringLiteral("            }\n"
-                                          "         ]\n"
-                                          "      }\n"
+                                        "   \"destination_addresses\" : %1,\n"
+                                        "   \"origin_addresses\" : %2,\n"
+                                        "   \"rows\" : [\n")
+                             .arg(addresses(destinations), addresses(origins))
+                         + rows.join(QStringLiteral(",\n"))
+                         + QStringLiteral("\n"
                                           "   ],\n"
                                           "   \"status\" : \"OK\"\n"
                                           "}\n");

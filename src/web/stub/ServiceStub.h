@@ -7,8 +7,11 @@
 //       XML GeocodeResponse; the place is looked up by the postal code (the
 //       address up to its first comma, blanks removed), or else by its name
 //       (a store place "Trebic,Cesko": letters compared without diacritics).
-//   .../distancematrix/json?units=metrics&origins=A&destinations=B&key=K
-//       JSON in the service's layout (three-space indent, "status" : "OK"); the
+//   .../distancematrix/json?units=metrics&origins=A|B&destinations=C|D&key=K
+//       JSON in the service's layout (three-space indent, "status" : "OK"), a
+//       row per origin and an element per destination, within the service's
+//       limits (MaxMatrixEnds, MaxMatrixElements; beyond them the service's
+//       MAX_DIMENSIONS_EXCEEDED or MAX_ELEMENTS_EXCEEDED); each
 //       distance is taken from setDistanceText() or setDistance(), else derived
 //       from the two ends (great-circle distance times RoadFactor) when both
 //       are coordinates ("lat,lng") or names of places given to setPlace()
@@ -28,6 +31,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -131,6 +135,17 @@ public:
     // reply's is "OK". text replaces distanceText(metres) when given.
     static QByteArray distanceJson(const QString &origin, const QString &destination, const QString &status,
                                    int metres, const QString &text = QString());
+    struct Element {
+        QString status; // "OK", "NOT_FOUND", "ZERO_RESULTS"
+        int metres = 0;
+        QString text;   // replaces distanceText(metres) when not null
+    };
+    // Elements row by row: origins.size() * destinations.size() of them.
+    static QByteArray distanceMatrixJson(const QStringList &origins, const QStringList &destinations,
+                                         const QList<Element> &elements);
+    // The service's limits on one matrix request.
+    static constexpr int MaxMatrixEnds = 25;
+    static constexpr int MaxMatrixElements = 100;
     // As the service writes a distance in metric units: "1 m" for the same
     // point, "45 m" below 100 m, "0.9 km" and "12.3 km" (one decimal) below
     // 100 km, "206 km" and "3,670 km" (whole km, thousands with a comma) above.

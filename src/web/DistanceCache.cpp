@@ -1,0 +1,102 @@
+#include "web/DistanceCache.h"
+
+#include "app/Clock.h"
+#include "app/Database.h"
+#include "app/Error.h"
+
+#include <QSet>
+
+namespace trasovka {
+
+namespace {
+
+// The texts of the ends as the table's columns take them (varchar(100)).
+constexpr qsizetype EndLength = 100;
+// Legs per statement: a tour of thirty places has some nine hundred.
+constexpr qsizetype LegsPerStatement = 200;
+constexpr auto TimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+} // namespace
+
+DistanceCache::DistanceCache(DbConnection &connection) : m_connection(connection)
+{
+}
+
+bool DistanceCache::fits(const Leg &leg)
+{
+    return !leg.origin.isEmpty() && !leg.destination.isEmpty() && leg.origin.size() <= EndLength
+           && leg.destination.size() <= EndLength;
+}
+
+LegDistances DistanceCache::find(const QList<Leg> &legs)
+{
+    LegDistances found;
+    if (!isEnabled())
+        return found;
+    QList<Leg> wanted;
+    QSet<Leg> seen;
+    for (const Leg &leg : legs) {
+        if (fits(leg) && !seen.contains(leg)) {
+            seen.insert(leg);
+            wanted.append(leg);
+        }
+    }
+    const QString since = Clock::now().addDays(-m_days).toString(QLatin1String(TimeFormat));
+    try {
+        DbQuery query(m_connection);
+        for (qsizetype at = 0; at < wanted.size(); at += LegsPerStatement) {
+            QStringList pairs;
+            for (const Leg &leg : wanted.mid(at, LegsPerStatement))
+                pairs.append(QStringLiteral("(\"%1\",\"%2\")")
+                                 .arg(m_connection.escape(leg.origin), m_connection.escape(leg.destination)));
+            query.close();
+            query.clear();
+            query.add(QStringLiteral("select odkud, kam, metry, sekundy from mapa_km where zjisteno >= \"%1\" "
+                                     "and (odkud, kam) in (%2)")
+                          .arg(since, pairs.join(QLatin1Char(','))));
+            query.open();
+            for (int row = 0; row < query.recordCount(); ++row) {
+                const Leg leg{query.textAt(row, QStringLiteral("odkud")), query.textAt(row, QStringLiteral("kam"))};
+                // The server compares without regard to case or trailing
+                // blanks; only the exact ends asked for count.
+                if (seen.contains(leg))
+                    found.insert(leg, {query.textAt(row, QStringLiteral("metry")).toInt(),
+                                       query.textAt(row, QStringLiteral("sekundy")).toInt()});
+            }
+            query.close();
+        }
+    } catch (const Error &e) {
+        qWarning("Trasovka: road distances not read from mapa_km: %s", qPrintable(e.message()));
+        return {};
+    }
+    return found;
+}
+
+void DistanceCache::store(const LegDistances &legs)
+{
+    if (!isEnabled() || legs.isEmpty())
+        return;
+    const QString now = Clock::now().toString(QLatin1String(TimeFormat));
+    QStringList rows;
+    for (auto it = legs.cbegin(); it != legs.cend(); ++it) {
+        if (fits(it.key()))
+            rows.append(QStringLiteral("(\"%1\",\"%2\",%3,%4,\"%5\")")
+                            .arg(m_connection.escape(it.key().origin), m_connection.escape(it.key().destination))
+                            .arg(it.value().metres)
+                            .arg(it.value().seconds)
+                            .arg(now));
+    }
+    try {
+        DbQuery query(m_connection);
+        for (qsizetype at = 0; at < rows.size(); at += LegsPerStatement) {
+            query.clear();
+            query.add(QStringLiteral("replace into mapa_km (odkud, kam, metry, sekundy, zjisteno) values ")
+                      + rows.mid(at, LegsPerStatement).join(QLatin1Char(',')));
+            query.execSql();
+        }
+    } catch (const Error &e) {
+        qWarning("Trasovka: road distances not kept in mapa_km: %s", qPrintable(e.message()));
+    }
+}
+
+} // namespace trasovka

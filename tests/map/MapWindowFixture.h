@@ -1,0 +1,175 @@
+#pragma once
+// The main window with its map on a fresh database, for the tests of what the
+// map page shows: orders of centre 12 at places given by postal code, the map
+// services sent to the loopback stand-in, only local files reaching the page.
+
+#include "app/Database.h"
+#include "map/ui/MapPageController.h"
+#include "support/AppFixture.h"
+#include "web/stub/ServiceStub.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QtTest>
+
+#include <memory>
+
+namespace trasovka::test {
+
+inline const QString kJihlavaGps = QStringLiteral("49.3961,15.5912");
+inline const QString kTrebicGps = QStringLiteral("49.2149,15.8817");
+
+// Only local files reach the page: the tests show what works offline.
+class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("qrc"))
+            info.block(true);
+    }
+};
+
+// The page script that tells that the Leaflet page has drawn all its places.
+inline const QString kPlacesDrawn = QStringLiteral("typeof placesDone !== 'undefined' && placesDone === true");
+
+inline QString leafletDir()
+{
+    const QString fromEnv = qEnvironmentVariable("TRASOVKA_LEAFLET_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/leaflet"));
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An open order line of centre 12: its marker line on the page is
+// "<id>/<dealer> <goods> 2.000 T (1.000)".
+struct Order {
+    QString id; // digits: identrad and dispozice
+    QString psc;
+    QString postOffice;
+    QString dealer;
+    QString goods;
+};
+
+inline QString markerLine(const Order &o)
+{
+    return o.id + u'/' + o.dealer + u' ' + o.goods + QStringLiteral(" 2.000 T (1.000)");
+}
+
+// The header restored at the first show: orders of centre 12.
+inline QByteArray headerValues(bool showStore = false, const QString &store = QString(), int mapType = 0)
+{
+    return QStringLiteral("suiEdit1_Text=12\nsuiRadioButton1_Checked=True\nsuiRadioButton2_Checked=False\n"
+                          "suiCheckBox4_Checked=%1\nsuiEdit2_Text=%2\nRadioGroup1_ItemIndex=%3\n")
+        .arg(showStore ? QStringLiteral("True") : QStringLiteral("False"), store)
+        .arg(mapType)
+        .toUtf8();
+}
+
+// The main window on a fresh database, its map services sent to the loopback
+// stand-in (which knows no place until told), its prompts answered.
+class MapWindow {
+public:
+    explicit MapWindow(const QByteArray &header = headerValues(), const QString &apiKey = QStringLiteral("stub-key"))
+    {
+        stub.start();
+        const ServiceSettings s = stub.settings(apiKey);
+        // The built-in page gets the browser's key; here both are the one given.
+        app.writeProgramIni(
+            QStringLiteral("[Services]\nGeocodingUrl=%1\nDistanceMatrixUrl=%2\nApiKey=%3\nBrowserApiKey=%3\n")
+                                .arg(s.geocodingUrl, s.distanceMatrixUrl, s.apiKey)
+                                .toUtf8()
+                            + "[TRuzaZeduzovFrm]\n" + header);
+    }
+
+    // The template the program ships, with Leaflet beside the page as the
+    // template expects it.
+    bool useShippedTemplate()
+    {
+        app.writeTemplate(readFile(TestDatabase::sourceDir() + QStringLiteral("/resources/script.txt")));
+        const QString leaflet = leafletDir();
+        const QString target = app.path(QStringLiteral("leaflet"));
+        QDir().mkpath(target);
+        for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
+            if (!QFile::copy(leaflet + u'/' + name, target + u'/' + name))
+                return false;
+        return true;
+    }
+
+    void addOrders(const QList<Order> &orders)
+    {
+        const auto c = app.db.connect();
+        for (const Order &o : orders) {
+            c->execute(QStringLiteral("INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dealer, nazevosiva, "
+                                      "mnozstvi, mj, stavskladu, odb_psc, odb_posta) VALUES "
+                                      "(\"%1\", \"12\", 5, %1, \"%2\", \"%3\", 2, \"T\", 1, \"%4\", \"%5\")")
+                           .arg(o.id, c->escape(o.dealer), c->escape(o.goods), c->escape(o.psc),
+                                c->escape(o.postOffice)));
+        }
+    }
+
+    // The postal-code cache: coordinates, or "chyba" for a code known not to be locatable.
+    void addCached(const QString &psc, const QString &gps)
+    {
+        app.db.run(QStringLiteral("INSERT INTO psc_gps (psc, gps) VALUES ('%1', '%2');").arg(psc, gps));
+    }
+
+    // Shows the window and waits until its browser shows map.html and the
+    // page's own script says it is ready.
+    bool show(QWebEngineProfile *profile, const QString &ready)
+    {
+        w = app.makeWindow(profile);
+        QObject::connect(browser(w.get()), &ChromiumBrowser::ConsoleMessage, &m_watch,
+                         [this](int, const QString &message, const QString &) {
+                             if (message.startsWith(QLatin1String("Uncaught")))
+                                 scriptErrors << message;
+                         });
+        w->show();
+        return mapShown(ready);
+    }
+
+    bool mapShown(const QString &ready)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return map()->pageLoaded() && browser(w.get())->currentUrl() == mapUrl() && page()
+                    && evalJs(page(), ready).toBool();
+            },
+            60000);
+    }
+
+    MapPageController *map() const { return w->findChild<MapPageController *>(QStringLiteral("mapPage")); }
+    QWebEnginePage *page() const { return browser(w.get())->mainPage(); }
+    QVariant eval(const QString &script) const { return evalJs(page(), script); }
+    QString mapFile() const { return app.paths.programFolder + QStringLiteral("map.html"); }
+    QUrl mapUrl() const { return QUrl::fromLocalFile(mapFile()); }
+
+    // The addresses the geocoding service was asked for, in order.
+    QStringList askedAddresses() const
+    {
+        QStringList addresses;
+        for (const ServiceStub::Request &r : stub.requests())
+            if (r.path.contains(QLatin1String("geocode")))
+                addresses << QString(r.query.value(QStringLiteral("address"))).replace(u'+', u' ');
+        return addresses;
+    }
+
+    ServiceStub stub;
+    AppFixture app;
+    std::unique_ptr<TRuzaZeduzovFrm> w;
+    QStringList scriptErrors;
+
+private:
+    QObject m_watch;
+};
+
+} // namespace trasovka::test

@@ -1,0 +1,358 @@
+// Planning a tour against the stand-in for the distance service and the test
+// database: the distance matrix in blocks within the service's limits, the
+// optimised order, and the cache of legs in mapa_km.
+
+#include "app/Clock.h"
+#include "app/Database.h"
+#include "app/DatabaseSession.h"
+#include "support/TestDatabase.h"
+#include "web/DistanceCache.h"
+#include "web/DistanceMatrix.h"
+#include "web/RouteDistances.h"
+#include "web/TourOptimisation.h"
+#include "web/stub/ServiceStub.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace trasovka;
+using Failure = ServiceStub::Failure;
+
+Q_DECLARE_METATYPE(trasovka::ServiceStub::Failure)
+
+namespace {
+
+const QString kStore = QStringLiteral("Trebic,Cesko");
+const RouteStop kOkrisky{QStringLiteral("Okrisky"), QStringLiteral("49.2455,15.7696")};
+const RouteStop kBrno{QStringLiteral("Brno 2"), QStringLiteral("49.1951,16.6068")};
+const RouteStop kZnojmo{QStringLiteral("Znojmo"), QStringLiteral("48.8555,16.0488")};
+
+// Places on a grid east of the store, numbered in an order that zigzags
+// across it, so that the dispatcher's order is far from the shortest.
+QList<RouteStop> gridPlaces(int count)
+{
+    QList<RouteStop> places;
+    for (int i = 0; i < count; ++i) {
+        const int row = (i * 7) % count / 6;
+        const int column = (i * 7) % count % 6;
+        places.append({QStringLiteral("Misto %1").arg(i + 1),
+                       QStringLiteral("%1,%2").arg(49.0 + row * 0.11, 0, 'f', 4).arg(15.9 + column * 0.13, 0, 'f', 4)});
+    }
+    return places;
+}
+
+QStringList split(const QString &ends)
+{
+    return ends.split(QLatin1Char('|'));
+}
+
+struct Outcome {
+    QString event;
+    QList<int> order;
+    LegDistances legs;
+    QString total;
+    QString hint;
+};
+
+Outcome optimise(TourOptimisation &tour, const QList<RouteStop> &places)
+{
+    Outcome outcome;
+    QSignalSpy ended(&tour, &TourOptimisation::ended);
+    QObject context;
+    QObject::connect(&tour, &TourOptimisation::finished, &context, [&](const QList<int> &order, const LegDistances &legs) {
+        outcome.event = QStringLiteral("finished");
+        outcome.order = order;
+        outcome.legs = legs;
+    });
+    QObject::connect(&tour, &TourOptimisation::failed, &context,
+                     [&](const QString &message) { outcome.event = QStringLiteral("failed: ") + message; });
+    tour.start(kStore, places);
+    if (ended.isEmpty() && !ended.wait(20000))
+        outcome.event = QStringLiteral("no end");
+    return outcome;
+}
+
+Outcome measure(RouteMeasurement &route, const QList<RouteStop> &stops)
+{
+    Outcome outcome;
+    QSignalSpy ended(&route, &RouteMeasurement::ended);
+    QObject context;
+    QObject::connect(&route, &RouteMeasurement::finished, &context, [&](const QString &total, const QString &hint) {
+        outcome.event = QStringLiteral("finished");
+        outcome.total = total;
+        outcome.hint = hint;
+    });
+    QObject::connect(&route, &RouteMeasurement::failed, &context,
+                     [&](const QString &message) { outcome.event = QStringLiteral("failed: ") + message; });
+    route.start(kStore, stops);
+    if (ended.isEmpty() && !ended.wait(20000))
+        outcome.event = QStringLiteral("no end");
+    return outcome;
+}
+
+} // namespace
+
+class TestTourPlanning : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("no_proxy", "127.0.0.1,localhost");
+        qputenv("NO_PROXY", "127.0.0.1,localhost");
+    }
+
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        m_stub = std::make_unique<ServiceStub>();
+        QVERIFY(m_stub->start() > 0);
+        m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"), QStringLiteral("Třebíč"));
+        m_db = std::make_unique<test::TestDatabase>();
+        m_connection = m_db->connect();
+        DatabaseSession::start(*m_connection); // the program's tables, mapa_km among them
+        m_cache = std::make_unique<DistanceCache>(*m_connection);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+    }
+
+    void cleanup()
+    {
+        Clock::setFixed(QDateTime());
+        m_cache.reset();
+        m_connection.reset();
+        m_db.reset();
+        m_stub.reset();
+        m_tmp.reset();
+    }
+
+    // Thirty places and the store are 961 elements, far beyond one request:
+    // every request keeps within the service's limits, and together they
+    // ask every leg of the matrix.
+    void matrixOfThirtyPlacesKeepsWithinTheServiceLimits()
+    {
+        const QList<RouteStop> places = gridPlaces(30);
+        TourOptimisation tour(m_stub->settings(), nullptr);
+        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QSignalSpy started(&tour, &TourOptimisation::started);
+        const Outcome outcome = optimise(tour, places);
+        QCOMPARE(outcome.event, QStringLiteral("finished"));
+
+        QSet<Leg> asked;
+        const QList<ServiceStub::Request> requests = m_stub->requests();
+        for (const ServiceStub::Request &r : requests) {
+            const QStringList origins = split(r.query.value(QStringLiteral("origins")));
+            const QStringList destinations = split(r.query.value(QStringLiteral("destinations")));
+            QVERIFY2(origins.size() <= 25 && destinations.size() <= 25, qPrintable(r.target));
+            QVERIFY2(origins.size() * destinations.size() <= 100, qPrintable(r.target));
+            for (const QString &o : origins)
+                for (const QString &d : destinations)
+                    asked.insert({o, d});
+        }
+        // 31 ends in slices of ten: four by four blocks, but the last end
+        // with itself asks nothing.
+        QCOMPARE(requests.size(), 15);
+        QCOMPARE(started.first().first().toInt(), 15);
+        QStringList ends{kStore};
+        for (const RouteStop &p : places)
+            ends.append(p.gps);
+        for (const QString &o : ends)
+            for (const QString &d : ends)
+                QVERIFY2(o == d || asked.contains({o, d}), qPrintable(o + QStringLiteral(" -> ") + d));
+
+        // Every place once, and a tour much shorter than the zigzag given.
+        QList<int> sorted = outcome.order;
+        std::sort(sorted.begin(), sorted.end());
+        QList<int> all;
+        for (int i = 0; i < places.size(); ++i)
+            all.append(i);
+        QCOMPARE(sorted, all);
+        const auto length = [&](const QList<int> &order) {
+            double metres = outcome.legs.value({kStore, places.at(order.first()).gps}).metres;
+            for (qsizetype i = 1; i < order.size(); ++i)
+                metres += outcome.legs.value({places.at(order.at(i - 1)).gps, places.at(order.at(i)).gps}).metres;
+            return metres + outcome.legs.value({places.at(order.last()).gps, kStore}).metres;
+        };
+        QVERIFY2(length(outcome.order) < 0.7 * length(all),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(length(outcome.order)).arg(length(all))));
+    }
+
+    // Beyond the limits the service refuses the request as a whole, and such
+    // a reply gives no legs at all.
+    void requestsBeyondTheLimitsAreRefused_data()
+    {
+        QTest::addColumn<int>("origins");
+        QTest::addColumn<int>("destinations");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("10 x 10") << 10 << 10 << QStringLiteral("OK");
+        QTest::newRow("1 x 25") << 1 << 25 << QStringLiteral("OK");
+        QTest::newRow("26 origins") << 26 << 1 << QStringLiteral("MAX_DIMENSIONS_EXCEEDED");
+        QTest::newRow("11 x 10") << 11 << 10 << QStringLiteral("MAX_ELEMENTS_EXCEEDED");
+    }
+
+    void requestsBeyondTheLimitsAreRefused()
+    {
+        QFETCH(int, origins);
+        QFETCH(int, destinations);
+        QFETCH(QString, status);
+        const QList<RouteStop> places = gridPlaces(26);
+        DistanceMatrix::Block block;
+        for (int i = 0; i < origins; ++i)
+            block.origins.append(places.at(i).gps);
+        for (int i = 0; i < destinations; ++i)
+            block.destinations.append(places.at(places.size() - 1 - i).gps);
+        QByteArray reply;
+        std::atomic<bool> abort{false};
+        QCOMPARE(FetchReply(DistanceMatrix::requestUrl(m_stub->settings(), block.origins, block.destinations),
+                            m_tmp->filePath(QStringLiteral("google.txt")), {}, abort, reply),
+                 FetchResult::Whole);
+        QVERIFY2(reply.contains("\"status\" : \"" + status.toUtf8() + '"'), reply.left(300).constData());
+        const auto legs = DistanceMatrix::legs(QString::fromUtf8(reply), block);
+        QCOMPARE(legs.has_value(), status == QLatin1String("OK"));
+        if (legs)
+            QCOMPARE(legs->size(), origins * destinations);
+    }
+
+    // A leg measured once is taken from mapa_km the next time, by a
+    // measurement as by the optimisation, with the same results.
+    void secondMeasurementMakesNoRequest()
+    {
+        RouteMeasurement route(m_stub->settings());
+        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        route.setCache(m_cache.get());
+        const QList<RouteStop> stops{kOkrisky, kBrno, kZnojmo};
+
+        const Outcome first = measure(route, stops);
+        QCOMPARE(first.event, QStringLiteral("finished"));
+        QCOMPARE(m_stub->requests().size(), 4);
+        QCOMPARE(rowCount(), 4);
+
+        m_stub->clearRequests();
+        const Outcome second = measure(route, stops);
+        QCOMPARE(second.event, QStringLiteral("finished"));
+        QCOMPARE(m_stub->requests().size(), 0);
+        QCOMPARE(second.total, first.total);
+        QCOMPARE(second.hint, first.hint);
+
+        // The optimisation needs all 4 x 3 legs: one request for the eight
+        // it has not had; the legs from an end to itself are never kept.
+        TourOptimisation tour(m_stub->settings());
+        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tour.setCache(m_cache.get());
+        QCOMPARE(optimise(tour, stops).event, QStringLiteral("finished"));
+        QCOMPARE(m_stub->requests().size(), 1);
+        QCOMPARE(rowCount(), 12);
+
+        m_stub->clearRequests();
+        QCOMPARE(optimise(tour, stops).event, QStringLiteral("finished"));
+        QCOMPARE(m_stub->requests().size(), 0);
+    }
+
+    // A leg older than the days set is asked again (and kept anew); with 0
+    // days nothing is read or kept.
+    void expiredLegsAreFetchedAgain_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<int>("secondRequests");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("within 30 days") << 30 << 29 << 0 << 4;
+        QTest::newRow("after 30 days") << 30 << 31 << 4 << 4;
+        QTest::newRow("after 3 of 2 days") << 2 << 3 << 4 << 4;
+        QTest::newRow("cache off") << 0 << 0 << 4 << 0;
+    }
+
+    void expiredLegsAreFetchedAgain()
+    {
+        QFETCH(int, days);
+        QFETCH(int, daysLater);
+        QFETCH(int, secondRequests);
+        QFETCH(int, rows);
+        m_cache->setDays(days);
+        RouteMeasurement route(m_stub->settings());
+        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        route.setCache(m_cache.get());
+        const QList<RouteStop> stops{kOkrisky, kBrno, kZnojmo};
+        const QDateTime start = Clock::now();
+        QCOMPARE(measure(route, stops).event, QStringLiteral("finished"));
+        QCOMPARE(m_stub->requests().size(), 4);
+
+        m_stub->clearRequests();
+        Clock::setFixed(start.addDays(daysLater));
+        QCOMPARE(measure(route, stops).event, QStringLiteral("finished"));
+        QCOMPARE(m_stub->requests().size(), secondRequests);
+        QCOMPARE(rowCount(), rows);
+        if (secondRequests > 0 && rows > 0)
+            QCOMPARE(scalar(QStringLiteral("select min(zjisteno) from mapa_km")),
+                     Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+
+    // A reply that gives no distance is never kept; the legs measured
+    // before it are.
+    void failedRepliesAreNotStored_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::newRow("no route") << Failure::ZeroResults;
+        QTest::newRow("quota") << Failure::OverQueryLimit;
+        QTest::newRow("error page") << Failure::HtmlErrorPage;
+        QTest::newRow("broken JSON") << Failure::Malformed;
+        QTest::newRow("cut off") << Failure::Broken;
+    }
+
+    void failedRepliesAreNotStored()
+    {
+        QFETCH(Failure, failure);
+        m_stub->setDistanceFailure(kOkrisky.gps, kBrno.gps, failure);
+        RouteMeasurement route(m_stub->settings());
+        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        route.setFetchTimeouts({2000, 2000});
+        route.setCache(m_cache.get());
+        const Outcome outcome = measure(route, {kOkrisky, kBrno, kZnojmo});
+        QCOMPARE(outcome.event, QStringLiteral("failed: Nelze zjistit vzdálenost (řádek 2)!"));
+        QCOMPARE(storedLegs(), QStringList{kStore + QStringLiteral(" > ") + kOkrisky.gps});
+
+        // The optimisation's block with the failed leg is refused as a whole
+        // or gives no such element; nothing of it is kept.
+        TourOptimisation tour(m_stub->settings());
+        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tour.setFetchTimeouts({2000, 2000});
+        tour.setCache(m_cache.get());
+        const Outcome optimised = optimise(tour, {kOkrisky, kBrno, kZnojmo});
+        QVERIFY2(optimised.event.startsWith(QStringLiteral("failed: Nelze zjistit vzdálenost")), qPrintable(optimised.event));
+        QVERIFY(!storedLegs().contains(kOkrisky.gps + QStringLiteral(" > ") + kBrno.gps));
+    }
+
+private:
+    int rowCount() { return scalar(QStringLiteral("select count(*) from mapa_km")).toInt(); }
+
+    QString scalar(const QString &sql)
+    {
+        DbQuery q(*m_connection);
+        q.add(sql);
+        q.open();
+        return q.textAt(0, q.fieldNames().first());
+    }
+
+    QStringList storedLegs()
+    {
+        DbQuery q(*m_connection);
+        q.add(QStringLiteral("select concat(odkud, ' > ', kam) as leg from mapa_km order by 1"));
+        q.open();
+        QStringList legs;
+        for (int row = 0; row < q.recordCount(); ++row)
+            legs.append(q.textAt(row, QStringLiteral("leg")));
+        return legs;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<ServiceStub> m_stub;
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<DbConnection> m_connection;
+    std::unique_ptr<DistanceCache> m_cache;
+};
+
+QTEST_GUILESS_MAIN(TestTourPlanning)
+#include "tst_tourplanning.moc"
