@@ -13,6 +13,7 @@ PACKAGES=(
   libzint-dev libcpp-httplib-dev
   xvfb xauth
   zbar-tools poppler-utils
+  qt6-translations-l10n dpkg-dev
 )
 
 missing=()

@@ -9,17 +9,43 @@
 
 namespace trasovka {
 
+namespace {
+
+// The file in the first folder, unless only the system folder has it: the
+// program's own place stays the one named when neither has it.
+QString firstExisting(const QString &own, const QString &system)
+{
+    return !QFileInfo::exists(own) && QFileInfo::exists(system) ? system : own;
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+QString enterpriseSettingsPath(const QString &programFolder, const QString &systemFolder)
+{
+    return firstExisting(QDir::cleanPath(withSlash(programFolder) + QStringLiteral("../zemdat05.ini")),
+                         withSlash(systemFolder) + QStringLiteral("zemdat05.ini"));
+}
+
 QString enterpriseSettingsPath()
 {
-    return QDir::cleanPath(ProgramFolder() + QStringLiteral("../zemdat05.ini"));
+    return enterpriseSettingsPath(ProgramFolder(), QString::fromLatin1(kSystemSettingsFolder));
+}
+
+QString programIniPath(const QString &programFolder, const QString &programName, const QString &systemFolder)
+{
+    const QString name = (programName.isEmpty() ? QStringLiteral("trasovka") : programName) + QStringLiteral(".INI");
+    return firstExisting(withSlash(programFolder) + name, withSlash(systemFolder) + name);
 }
 
 QString programIniPath()
 {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    if (name.isEmpty())
-        name = QStringLiteral("trasovka");
-    return ProgramFolder() + name + QStringLiteral(".INI");
+    return programIniPath(ProgramFolder(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                          QString::fromLatin1(kSystemSettingsFolder));
 }
 
 DbParams readEnterpriseSettings(const QString &path)

@@ -10,10 +10,18 @@
 
 namespace trasovka {
 
-// "zemdat05.ini" in the folder above the program's folder.
+// Where an administrator puts the settings of an installed program when the
+// folder above the program's folder is the system's own (/usr/lib).
+constexpr const char *kSystemSettingsFolder = "/etc/trasovka/";
+
+// "zemdat05.ini" in the folder above the program's folder, as the enterprise
+// system keeps it; else in the system settings folder when it is there.
 QString enterpriseSettingsPath();
-// The program's own INI: its file name with the extension replaced by ".INI".
+QString enterpriseSettingsPath(const QString &programFolder, const QString &systemFolder);
+// The program's own INI beside the program: its file name with the extension
+// replaced by ".INI"; else the one in the system settings folder when it is there.
 QString programIniPath();
+QString programIniPath(const QString &programFolder, const QString &programName, const QString &systemFolder);
 
 // Section "LogOn": IP, User, Password, SQLport, Database. Missing file, section
 // or keys give the defaults; a port that is not a whole number gives 3306.

@@ -2,8 +2,10 @@
 // centres have to go, on a map, and which of them make up the next tour.
 
 #include "app/TerminationSignals.h"
+#include "app/Version.h"
 #include "app/ui/AppIcon.h"
 #include "app/ui/BrowserEngine.h"
+#include "app/ui/CzechTexts.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/MetropolisStyle.h"
 #include "app/ui/ProgramEnd.h"
@@ -19,9 +21,12 @@ int main(int argc, char *argv[])
     // The engine's switches must be in place before the application exists.
     CreateGlobalCEFApp();
     RedirectEngineLog();
+    WriteEngineLog("INFO", QStringLiteral("Trasovka %1 (Qt %2)").arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion())));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trasovka"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    installCzechTexts(&app);
     QApplication::setOrganizationName(QStringLiteral("Trasovka"));
     QApplication::setWindowIcon(applicationIcon());
     // The main window decides when the program ends (after its browser has gone).

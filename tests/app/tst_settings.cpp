@@ -8,6 +8,7 @@
 #include "app/ui/FormStorage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -42,6 +43,8 @@ private slots:
     void defaults();
     void windowsFilesInCp1250();
     void serviceSettings();
+    void settingsFilesOfAnInstalledProgram_data();
+    void settingsFilesOfAnInstalledProgram();
     void storedValuesRoundTrip();
     void restoringRunsChangeHandlersInOrder();
     void missingProgramIniKeepsInitialStates();
@@ -134,6 +137,46 @@ void TestSettings::serviceSettings()
     QCOMPARE(s.geocodingUrl, QStringLiteral("http://127.0.0.1:9/maps/api/geocode/xml"));
     QCOMPARE(s.apiKey, QStringLiteral("k,e=y"));
     QCOMPARE(s.distanceMatrixUrl, defaults.distanceMatrixUrl);
+
+    // Days of the leg cache: 30 unless set, 0 turns it off, nothing below 0.
+    QCOMPARE(defaults.distanceCacheDays, 30);
+    for (const auto &[text, days] : {std::pair{"7", 7}, std::pair{"0", 0}, std::pair{"-5", 0}, std::pair{"x", 30}}) {
+        const QString ini = writeFile(dir, "days.INI", QByteArray("[Services]\nDistanceCacheDays=") + text + '\n');
+        QCOMPARE(readServiceSettings(ini).distanceCacheDays, days);
+    }
+}
+
+// An installed program lives in /usr/lib/trasovka: the folder above it is the
+// system's, so the administrator may put both files in /etc/trasovka instead.
+// The program's own places win; without either file they are the ones named.
+void TestSettings::settingsFilesOfAnInstalledProgram_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("enterprise");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("none") << QStringList{} << "lib/zemdat05.ini" << "lib/trasovka/trasovka.INI";
+    QTest::newRow("system folder") << QStringList{"etc/zemdat05.ini", "etc/trasovka.INI"} << "etc/zemdat05.ini"
+                                   << "etc/trasovka.INI";
+    QTest::newRow("beside wins") << QStringList{"etc/zemdat05.ini", "lib/zemdat05.ini", "etc/trasovka.INI",
+                                                "lib/trasovka/trasovka.INI"}
+                                 << "lib/zemdat05.ini" << "lib/trasovka/trasovka.INI";
+    QTest::newRow("one of each") << QStringList{"lib/zemdat05.ini", "etc/trasovka.INI"} << "lib/zemdat05.ini"
+                                 << "etc/trasovka.INI";
+}
+
+void TestSettings::settingsFilesOfAnInstalledProgram()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, enterprise);
+    QFETCH(QString, program);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("lib/trasovka")) && QDir(root.path()).mkpath(QStringLiteral("etc")));
+    for (const QString &file : files)
+        writeFile(root, file, "[LogOn]\n");
+    const QString programFolder = root.filePath(QStringLiteral("lib/trasovka/"));
+    const QString systemFolder = root.filePath(QStringLiteral("etc"));
+    QCOMPARE(enterpriseSettingsPath(programFolder, systemFolder), root.filePath(enterprise));
+    QCOMPARE(programIniPath(programFolder, QStringLiteral("trasovka"), systemFolder), root.filePath(program));
 }
 
 namespace {

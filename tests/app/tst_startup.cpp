@@ -4,6 +4,7 @@
 
 #include "app/IniFile.h"
 #include "app/TerminationSignals.h"
+#include "app/Version.h"
 #include "app/ui/AppIcon.h"
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/FileDialogs.h"
@@ -33,6 +34,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
@@ -47,6 +49,7 @@ class TestStartup : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
     void startsAndEnablesHeaderOnceBrowserExists();
     void closeHandshakeLetsBrowserGoFirst();
     void storedValuesAreRestoredBeforeFirstShow();
@@ -77,6 +80,15 @@ void TestStartup::initTestCase()
 void TestStartup::cleanupTestCase()
 {
     m_engine.reset();
+}
+
+void TestStartup::init()
+{
+    // Against the enterprise-like server only the table the program makes
+    // depends on the server's settings.
+    const QByteArray name = QTest::currentTestFunction();
+    if (TestDatabase::enterpriseServer() && !name.startsWith("mapaVyber"))
+        QSKIP("does not depend on the server's settings");
 }
 
 namespace {
@@ -138,6 +150,12 @@ void TestStartup::startsAndEnablesHeaderOnceBrowserExists()
     // The first document set (empty) leads to the map page of the template.
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
     QCOMPARE(prompts.texts(), QStringList());
+
+    // The header's "?" names the program and its version.
+    w->findChild<QToolButton *>(QStringLiteral("aboutButton"))->click();
+    QCOMPARE(prompts.captions(), QStringList{QStringLiteral("O programu")});
+    QVERIFY2(prompts.texts().first().startsWith(QStringLiteral("Trasovka %1\n").arg(QLatin1String(kVersion))),
+             qPrintable(prompts.texts().first()));
     QVERIFY(closeFully(*w));
 }
 

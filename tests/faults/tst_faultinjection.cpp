@@ -527,9 +527,11 @@ void TestFaultInjection::killedListSave()
     QVERIFY(window()->overview().isEmpty());
 }
 
-// A route measurement asks the distance service only: the server dies under
-// it and the tour is measured all the same. The next statement (the entry's
-// PDF) tells of the loss once; after the restart the PDF comes.
+// A route measurement needs the database only to keep its legs in mapa_km:
+// the server dies under it and the tour is measured all the same, the legs
+// not kept (the log says so). That write met the loss, so the next statement
+// (the entry's PDF) finds no server and says so once; after the restart the
+// PDF comes.
 void TestFaultInjection::killedRouteMeasurement()
 {
     m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('12345/D01', 2, 'PDF-obsah');"));
@@ -563,7 +565,8 @@ void TestFaultInjection::killedRouteMeasurement()
     };
     openEntry();
     QCOMPARE(m_prompts->count(), 1);
-    QVERIFY2(m_prompts->texts().at(0).startsWith(kLost), qPrintable(m_prompts->texts().at(0)));
+    QVERIFY2(m_prompts->texts().at(0).startsWith(kNoServer),
+             qPrintable(m_prompts->texts().at(0)));
     QVERIFY(m_prompts->opened.isEmpty());
 
     QVERIFY(m_server.start());

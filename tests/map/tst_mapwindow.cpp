@@ -85,6 +85,7 @@ class TestMapWindow : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
 
     void readPlaces_data();
     void readPlaces();
@@ -117,6 +118,14 @@ void TestMapWindow::cleanupTestCase()
     if (m_engine)
         m_engine->profile()->setUrlRequestInterceptor(nullptr);
     m_engine.reset();
+}
+
+void TestMapWindow::init()
+{
+    // The place query runs against both servers; what the page makes of the
+    // places does not depend on the server's settings.
+    if (TestDatabase::enterpriseServer() && qstrcmp(QTest::currentTestFunction(), "readPlaces") != 0)
+        QSKIP("does not depend on the server's settings");
 }
 
 // ---------------------------------------------------------------- the place query

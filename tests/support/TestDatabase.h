@@ -5,6 +5,7 @@
 #include "app/Database.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
     void load(const QString &repoRelativePath);
 
     static DbParams serverParams();
+    // The run against the server set up like an enterprise MySQL. Window tests
+    // run there only what depends on the server's settings.
+    static bool enterpriseServer() { return qEnvironmentVariable("TRASOVKA_TEST_SERVER_MODE") == QLatin1String("enterprise"); }
     static QString sourceDir();
 
 private:

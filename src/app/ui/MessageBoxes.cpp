@@ -3,6 +3,7 @@
 #include "app/ui/ProgramEnd.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -69,14 +70,17 @@ QMessageBox::Icon boxIcon(MessageBox::Icon icon)
     return QMessageBox::Information;
 }
 
+// The captions a Czech office knows from its other programs; Qt's own
+// translation would write "Zrušit" for Cancel.
 constexpr struct {
     MessageBox::Button button;
     QMessageBox::StandardButton standard;
+    const char16_t *text;
 } kButtons[] = {
-    {MessageBox::Ok, QMessageBox::Ok},
-    {MessageBox::Yes, QMessageBox::Yes},
-    {MessageBox::No, QMessageBox::No},
-    {MessageBox::Cancel, QMessageBox::Cancel},
+    {MessageBox::Ok, QMessageBox::Ok, u"OK"},
+    {MessageBox::Yes, QMessageBox::Yes, u"Ano"},
+    {MessageBox::No, QMessageBox::No, u"Ne"},
+    {MessageBox::Cancel, QMessageBox::Cancel, u"Storno"},
 };
 
 QMessageBox *makeBox(QWidget *parent, const MessageBox::Request &request)
@@ -87,9 +91,12 @@ QMessageBox *makeBox(QWidget *parent, const MessageBox::Request &request)
             buttons |= b.standard;
     auto *box = new QMessageBox(boxIcon(request.icon), request.caption, request.text, buttons, parent);
     box->setTextFormat(Qt::PlainText);
-    for (const auto &b : kButtons)
+    for (const auto &b : kButtons) {
+        if (QAbstractButton *shown = box->button(b.standard))
+            shown->setText(QString::fromUtf16(b.text));
         if (request.defaultButton == b.button && (request.buttons & b.button))
             box->setDefaultButton(b.standard);
+    }
     return box;
 }
 

@@ -1,9 +1,12 @@
 #include "app/ui/RuzaZeduzovFrm.h"
 
+#include "app/Version.h"
+
 #include "app/DatabaseSession.h"
 #include "app/Settings.h"
 #include "app/TextHelpers.h"
 #include "app/UserFiles.h"
+#include "app/Version.h"
 #include "app/ui/AppIcon.h"
 #include "app/ui/FormStorage.h"
 #include "app/ui/MessageBoxes.h"
@@ -39,6 +42,8 @@
 #include <QSessionManager>
 #include <QSplitter>
 #include <QTimer>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QTextDocument>
 
@@ -247,6 +252,8 @@ void TRuzaZeduzovFrm::connectSubsystems()
     connect(m_geocoding, &Geocoding::failed, this,
             [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });
     connect(m_geocoding, &Geocoding::statusText, this, &TRuzaZeduzovFrm::ShowStatusText);
+
+    connect(header->aboutButton, &QToolButton::clicked, this, &TRuzaZeduzovFrm::showAbout);
 
     // The map page and what it reports.
     connect(m_map, &MapPageController::pageWritten, this, &TRuzaZeduzovFrm::mapPageWritten);
@@ -510,6 +517,17 @@ void TRuzaZeduzovFrm::ukaz(const QString &text)
 {
     emit ukazRequested(text);
     m_selection->ukaz(text);
+}
+
+void TRuzaZeduzovFrm::showAbout()
+{
+    MessageBox::information(this, QStringLiteral("O programu"),
+                            QStringLiteral("Trasovka %1\n\n"
+                                           "Otevřené příkazy a dodací listy středisek na mapě, výběr míst do "
+                                           "přehledu, trasa ze skladu a zpět, tisk a uložení seznamu.\n\n"
+                                           "Qt %2, Chromium %3")
+                                .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion()),
+                                     QString::fromLatin1(qWebEngineChromiumVersion())));
 }
 
 void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)

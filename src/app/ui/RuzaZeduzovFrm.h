@@ -124,6 +124,8 @@ private:
     void Chromium1BeforeClose(int browserId);
     void showUnlocated(const QString &list, int count);
     void showPdf(const QString &path);
+    // The About box: name, version and the libraries it runs on.
+    void showAbout();
     void showServiceState(bool answering);
 
     StartupPaths m_paths;

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace trasovka {
@@ -74,6 +75,13 @@ FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
     Image1->setFixedSize(92, 92);
     Image1->setAlignment(Qt::AlignCenter);
     emblem->addWidget(Image1);
+    // The program's name and version, in the corner of its picture.
+    aboutButton = new QToolButton(Image1);
+    aboutButton->setObjectName(QStringLiteral("aboutButton"));
+    aboutButton->setText(QStringLiteral("?"));
+    aboutButton->setToolTip(QStringLiteral("O programu"));
+    aboutButton->setAutoRaise(true);
+    aboutButton->setGeometry(74, 74, 18, 18);
     suiProgressBar1 = new QProgressBar(this);
     suiProgressBar1->setObjectName(QStringLiteral("suiProgressBar1"));
     suiProgressBar1->setFixedSize(92, 14);

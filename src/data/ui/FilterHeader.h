@@ -12,6 +12,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QToolButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -40,6 +41,7 @@ public:
     // Controls, left to right. Names are the ones the stored header values and
     // the other windows address them by.
     QLabel *Image1;
+    QToolButton *aboutButton;
     QProgressBar *suiProgressBar1;
     QGroupBox *suiPanel1;
     QRadioButton *suiRadioButton1;

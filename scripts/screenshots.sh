@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the user guide (docs/img/*.png) from the demo on a
+# virtual screen, as a dispatcher would click through it: the map with the
+# store, the choice of a place's documents, the overview, the ordered tour,
+# the print preview.
+#   scripts/screenshots.sh [OUT_DIR]     (default docs/img)
+#
+# It sets up the demo (scripts/demo.sh --setup-only), starts the program with
+# a fresh user folder on Xvfb display :97 (1600 x 1000) and clicks at the
+# places where the demo's windows and markers are on that screen. Run it again
+# whenever the windows change, and look at the pictures before committing them.
+set -euo pipefail
+
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$scripts")
+build="$root/build"
+out=$(realpath -m "${1:-$root/docs/img}")
+display=${TRASOVKA_SCREENSHOT_DISPLAY:-:97}
+stub_port=${TRASOVKA_DEMO_STUB_PORT:-8765}
+
+bash "$scripts/demo.sh" --setup-only
+apt_missing=()
+command -v xdotool >/dev/null 2>&1 || apt_missing+=(xdotool)
+if [ ${#apt_missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${apt_missing[@]}"
+fi
+cmake --build "$build" --target trasovka_screen_grab >/dev/null
+grab="$build/tools/trasovka-screen-grab"
+mkdir -p "$out"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.2; done
+
+if ! (exec 3<>"/dev/tcp/127.0.0.1/$stub_port") 2>/dev/null; then
+  "$build/bin/trasovka-service-stub" --port "$stub_port" --places "$root/db/demo-places.txt" >"$work/stub.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
+
+# A user who starts the program for the first time.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
+       XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+(cd "$build/bin" && exec ./trasovka) >"$work/trasovka.log" 2>&1 &
+pids+=($!)
+
+wait_for_window() {
+  for _ in $(seq 150); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  echo "screenshots.sh: no window \"$1\"" >&2
+  return 1
+}
+click() { xdotool mousemove "$1" "$2" click "${3:-1}"; }
+shot() { "$grab" "$out/$1.png" "${@:2}"; echo "  $out/$1.png"; }
+# A place's documents: the choice dialog comes up when it has several.
+choose_place() {
+  click "$1" "$2"
+  sleep 2.5
+  if xdotool search --onlyvisible --name "vyber doklad" >/dev/null 2>&1; then
+    [ "${3:-}" = shot ] && shot vyber
+    click 1205 661 # "potvrdit"
+    sleep 1.5
+  fi
+}
+
+# The windows cover the top left of the screen: the main window and, beside
+# it, the overview.
+main_area=(0 0 1290 770)
+both_area=(0 0 1560 775)
+
+wait_for_window "Trasovka - Mapa"
+sleep 8
+click 735 52    # "ukázat": the store on the map
+click 1083 59   # "aktualizovat"
+sleep 8
+shot mapa "${main_area[@]}"
+
+# Ten places, in no particular order; the first has several documents.
+choose_place 664 213 shot
+for p in "899 485" "465 528" "810 341" "643 652" "488 324" "855 541" "744 556" "763 435" "492 491"; do
+  choose_place $p
+done
+shot prehled "${both_area[@]}"
+
+click 1109 513  # "optimalizovat pořadí"
+sleep 4
+shot trasa "${both_area[@]}"
+
+# The printout of two places whose documents all have their note numbers (a
+# label such as "240510?/D08" is longer than the saved lists' column, which a
+# strict server refuses).
+click 1466 513  # "zrušit vše"
+sleep 8
+choose_place 643 652   # Znojmo
+choose_place 855 541   # Morkovice-Slížany
+click 1336 513  # "náhled, tisk, uložení"
+sleep 2
+xdotool key Return # the barcode as one batch
+sleep 6
+shot tisk 590 0 1000 900
+xdotool key Escape
+sleep 2
+xdotool key Escape # not saved
+sleep 1
+echo "Screenshots written to $out"
