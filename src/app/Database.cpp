@@ -7,6 +7,10 @@
 
 #include <sys/socket.h>
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <atomic>
 
 namespace trasovka {
@@ -130,6 +134,7 @@ void DbConnection::connect()
     m_mysql = mysql;
     m_socket = int(mysql_get_socket(mysql));
     registerSocket(m_socket);
+    m_serverId = mysql_thread_id(mysql);
     m_lost = false;
     ++m_session;
 
@@ -143,6 +148,61 @@ void DbConnection::connect()
             throw;
         }
         m_settingUp = false;
+    }
+    // A lost session of ours that the server still keeps goes before the
+    // statement that opened this one runs, with whatever it held.
+    endLostSession();
+}
+
+qint64 DbConnection::serverStart()
+{
+    const Result r = run(QStringLiteral("show global status like 'Uptime'"));
+    if (r.rows.empty() || r.rows.front().size() < 2 || !r.rows.front()[1])
+        return 0;
+    const qint64 uptime = r.rows.front()[1]->toLongLong();
+    return uptime > 0 ? QDateTime::currentSecsSinceEpoch() - uptime : 0;
+}
+
+void DbConnection::endLostSession()
+{
+    // Every session notes when its server started: a lost one is ended
+    // only by a later session of the same server run, as the same id after a
+    // restart may be anybody's.
+    try {
+        m_serverStart = serverStart();
+    } catch (const DbError &e) {
+        if (!m_mysql)
+            throw;
+        m_serverStart = 0;
+    }
+    if (!m_lostSession)
+        return;
+    const LostSession lost = *m_lostSession;
+    m_lostSession.reset();
+    if (lost.serverId == 0 || lost.serverId == m_serverId || lost.serverStart == 0 || m_serverStart == 0
+        || qAbs(lost.serverStart - m_serverStart) > 2)
+        return;
+    const QString id = QString::number(lost.serverId);
+    const auto stillThere = [&] {
+        return !run(QStringLiteral("select id from information_schema.processlist where id = ") + id).rows.empty();
+    };
+    try {
+        if (!stillThere())
+            return;
+        run(QStringLiteral("kill connection ") + id);
+        // The server ends it at its next step; until then it may still hold
+        // its locks, or commit what it was writing.
+        QElapsedTimer clock;
+        clock.start();
+        while (stillThere() && clock.elapsed() < 5000)
+            QThread::msleep(50);
+        qInfo("Trasovka: the database session lost before (%s) was ended", qPrintable(id));
+    } catch (const DbError &e) {
+        if (!m_mysql)
+            throw;
+        // Ended meanwhile (unknown thread), or not ours to end.
+        qWarning("Trasovka: the database session lost before (%s) was not ended: %s", qPrintable(id),
+                 qPrintable(e.message()));
     }
 }
 
@@ -160,6 +220,8 @@ void DbConnection::disconnect()
     if (m_mysql) {
         unregisterSocket(m_socket);
         m_socket = -1;
+        m_serverId = 0;
+        m_serverStart = 0;
         mysql_close(m_mysql);
         m_mysql = nullptr;
     }
@@ -176,6 +238,7 @@ void DbConnection::fail(const char *what)
     const unsigned code = m_mysql ? mysql_errno(m_mysql) : 0;
     QString text = decodeMessage(what ? what : (m_mysql ? mysql_error(m_mysql) : ""));
     if (isConnectionLoss(code)) {
+        m_lostSession = LostSession{m_serverId, m_serverStart};
         disconnect();
         m_lost = true;
         m_tablesLost = true;

@@ -79,6 +79,8 @@ public:
     bool wasLost() const { return m_lost; }
     // Numbers the sessions: each opening of the connection gives a new one.
     quint64 session() const { return m_session; }
+    // The server's id of the open session (its process list id), 0 when closed.
+    quint64 serverSessionId() const { return m_serverId; }
 
     // The document set lives in temporary tables of the session that built
     // it, for the later commands of the window to read, and a lost connection
@@ -111,10 +113,28 @@ public:
 private:
     [[noreturn]] void fail(const char *what = nullptr);
     st_mysql *handle();
+    // After a loss the server may still hold the old session (a network that
+    // dropped it without a word), with its locks and temporary tables: the
+    // new session ends it, once it is sure it is ours.
+    void endLostSession();
+
+    // When the server last started, in seconds since 1970 (for a server that
+    // does not say, 0).
+    qint64 serverStart();
+
+    // The session that was lost: its server id, which tells it apart from
+    // any other session as long as the server has not started again since.
+    struct LostSession {
+        quint64 serverId = 0;
+        qint64 serverStart = 0;
+    };
 
     DbParams m_params;
     st_mysql *m_mysql = nullptr;
     int m_socket = -1;
+    quint64 m_serverId = 0;
+    qint64 m_serverStart = 0;
+    std::optional<LostSession> m_lostSession;
     bool m_lost = false;
     bool m_tablesLost = false;
     quint64 m_session = 0;

@@ -2,19 +2,109 @@
 
 #include "app/Database.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace trasovka::DatabaseSession {
+
+namespace {
+
+// The widths the enterprise system's obj gives the parts of a label, for a
+// database whose obj cannot be looked at.
+constexpr int kNumberWidth = 10; // _map_obj.cislodokla, and an order's dispozice
+constexpr int kDokladdWidth = 10;
+constexpr int kDealerWidth = 5;
+// mapa_vyber.cislodokla as the program creates it; widened beyond when the
+// enterprise system's columns ask for more.
+constexpr int kCreatedLabelWidth = 20;
+constexpr int kMaxCharWidth = 255;
+
+QString single(DbConnection &connection, const QString &sql)
+{
+    DbQuery query(connection);
+    query.add(sql);
+    query.open();
+    return query.isEmpty() ? QString() : query.cellText(0, 0);
+}
+
+void run(DbConnection &connection, const QStringList &lines)
+{
+    DbQuery query(connection);
+    for (const QString &line : lines)
+        query.add(line);
+    query.execSql();
+}
+
+QStringList modeList(const QString &modes)
+{
+    return modes.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+} // namespace
 
 QString namesStatement()
 {
     return QStringLiteral("set names cp1250");
 }
 
-QString sqlModeStatement()
+QStringList unsupportedModes()
 {
-    // Each mode is cut out with its commas around it, so neighbours stay intact.
-    return QStringLiteral("set session sql_mode = trim(both ',' from "
-                          "replace(replace(replace(concat(',', @@session.sql_mode, ','), "
-                          "',ONLY_FULL_GROUP_BY,', ','), ',NO_BACKSLASH_ESCAPES,', ','), ',ANSI_QUOTES,', ','))");
+    return {
+        // Values stand between double quotes and are escaped with backslashes.
+        QStringLiteral("ANSI_QUOTES"),
+        QStringLiteral("NO_BACKSLASH_ESCAPES"),
+        // The grouped place and postal-code selects name columns they do not group by.
+        QStringLiteral("ONLY_FULL_GROUP_BY"),
+        // Saving a list numbers its rows anew by giving them the id 0.
+        QStringLiteral("NO_AUTO_VALUE_ON_ZERO"),
+        // Fixed-width ids and labels would come back with trailing blanks.
+        QStringLiteral("PAD_CHAR_TO_FULL_LENGTH"),
+        // '' in a statement would be NULL, and every CONCAT with it too.
+        QStringLiteral("EMPTY_STRING_IS_NULL"),
+        // Function names such as USER would become reserved words.
+        QStringLiteral("IGNORE_SPACE"),
+        // Grouped modes: set again by name, they switch the above on again.
+        QStringLiteral("ANSI"),
+        QStringLiteral("ORACLE"),
+        QStringLiteral("MSSQL"),
+        QStringLiteral("DB2"),
+        QStringLiteral("POSTGRESQL"),
+        QStringLiteral("MAXDB"),
+        QStringLiteral("TRADITIONAL"),
+        QStringLiteral("MYSQL323"),
+        QStringLiteral("MYSQL40"),
+    };
+}
+
+QStringList unsupportedIn(const QString &modes)
+{
+    const QStringList unsupported = unsupportedModes();
+    QStringList found;
+    for (const QString &mode : modeList(modes)) {
+        if (unsupported.contains(mode.trimmed(), Qt::CaseInsensitive))
+            found.append(mode.trimmed());
+    }
+    return found;
+}
+
+QString supportedModes(const QString &serverModes)
+{
+    const QStringList unsupported = unsupportedModes();
+    QStringList kept;
+    for (const QString &mode : modeList(serverModes)) {
+        if (!unsupported.contains(mode.trimmed(), Qt::CaseInsensitive))
+            kept.append(mode.trimmed());
+    }
+    return kept.join(QLatin1Char(','));
+}
+
+QString unsupportedModesText(const QStringList &modes)
+{
+    return QStringLiteral("Databázový server pracuje v režimu, ve kterém Trasovka nemůže správně číst ani ukládat "
+                          "data (sql_mode: %1), a spojení jej nedovolí vypnout. Požádejte správce databáze "
+                          "o úpravu nastavení serveru.")
+        .arg(modes.join(QStringLiteral(", ")));
 }
 
 QString groupConcatStatement()
@@ -29,7 +119,9 @@ QStringList savedListTableLines()
         QStringLiteral("  `id` int(6) NOT NULL AUTO_INCREMENT,"),
         QStringLiteral("  `identrad` char(10) DEFAULT NULL,"),
         QStringLiteral("  `typ` varchar(3) DEFAULT NULL,"),
-        QStringLiteral("  `cislodokla` char(10) DEFAULT NULL,"),
+        // A label is a note or order number of up to ten characters, "?"
+        // when there is none, "/" and the dealer.
+        QStringLiteral("  `cislodokla` char(%1) DEFAULT NULL,").arg(kCreatedLabelWidth),
         // Saving a list writes the entry stamp and the barcode too; a table made
         // here must take them.
         QStringLiteral("  `vlozil` char(19) DEFAULT NULL,"),
@@ -57,26 +149,86 @@ QStringList legCacheTableLines()
     };
 }
 
+int neededLabelWidth(DbConnection &connection)
+{
+    int dokladd = kDokladdWidth;
+    int dealer = kDealerWidth;
+    DbQuery query(connection);
+    query.add(QStringLiteral("select column_name as n, character_maximum_length as l from information_schema.columns "
+                             "where table_schema = database() and table_name = 'obj' "
+                             "and column_name in ('dokladd', 'dealer')"));
+    query.open();
+    for (query.first(); !query.eof(); query.next()) {
+        const int length = query.text(QStringLiteral("l")).toInt();
+        if (length <= 0)
+            continue;
+        if (query.text(QStringLiteral("n")).compare(QLatin1String("dokladd"), Qt::CaseInsensitive) == 0)
+            dokladd = length;
+        else
+            dealer = length;
+    }
+    const int needed = std::max(kNumberWidth, dokladd + 1) + 1 + dealer;
+    return std::min(kMaxCharWidth, std::max(kCreatedLabelWidth, needed));
+}
+
+int savedLabelWidth(DbConnection &connection)
+{
+    return single(connection, QStringLiteral("select character_maximum_length from information_schema.columns "
+                                             "where table_schema = database() and table_name = 'mapa_vyber' "
+                                             "and column_name = 'cislodokla'"))
+        .toInt();
+}
+
+void widenSavedLabels(DbConnection &connection)
+{
+    try {
+        const int needed = neededLabelWidth(connection);
+        const int width = savedLabelWidth(connection);
+        if (width <= 0 || width >= needed)
+            return;
+        // Once per database: a char column keeps its values, trailing blanks
+        // aside, as every reader of it already reads them.
+        run(connection, {QStringLiteral("ALTER TABLE `mapa_vyber` MODIFY `cislodokla` char(%1) DEFAULT NULL").arg(needed)});
+        qInfo("Trasovka: mapa_vyber.cislodokla widened from %d to %d characters", width, needed);
+    } catch (const DbError &e) {
+        if (!connection.isConnected())
+            throw; // the connection went: that is for the caller to report
+        qWarning("Trasovka: mapa_vyber.cislodokla stays as it is: %s", qPrintable(e.message()));
+    }
+}
+
 void prepare(DbConnection &connection)
 {
     DbQuery query(connection);
-    for (const QString &statement : {namesStatement(), sqlModeStatement(), groupConcatStatement()}) {
+    query.add(namesStatement());
+    query.execSql();
+
+    // The server's own list less what the program cannot run under, read
+    // back to be sure: a session that keeps such a mode would misread values
+    // or refuse every statement with a quoted value.
+    const QString serverModes = single(connection, QStringLiteral("select @@session.sql_mode"));
+    static const QRegularExpression modeNames(QStringLiteral("^[A-Za-z0-9_,]*$"));
+    const QString wanted = supportedModes(serverModes);
+    if (modeNames.match(wanted).hasMatch()) {
         query.clear();
-        query.add(statement);
+        query.add(QStringLiteral("set session sql_mode = '%1'").arg(wanted));
         query.execSql();
     }
+    const QStringList left = unsupportedIn(single(connection, QStringLiteral("select @@session.sql_mode")));
+    if (!left.isEmpty())
+        throw DbError(unsupportedModesText(left), 0);
+
+    query.clear();
+    query.add(groupConcatStatement());
+    query.execSql();
 }
 
 void start(DbConnection &connection)
 {
     prepare(connection);
-    DbQuery query(connection);
-    for (const QStringList &table : {savedListTableLines(), legCacheTableLines()}) {
-        query.clear();
-        for (const QString &line : table)
-            query.add(line);
-        query.execSql();
-    }
+    run(connection, savedListTableLines());
+    widenSavedLabels(connection);
+    run(connection, legCacheTableLines());
 }
 
 } // namespace trasovka::DatabaseSession

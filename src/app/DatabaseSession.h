@@ -1,7 +1,7 @@
 #pragma once
 // What the program's one connection runs before any window's statement: the
 // character set, a session the program's statements can rely on whatever the
-// server's own settings are, and the table of saved lists.
+// server's own settings are, and the program's own tables.
 
 #include <QString>
 #include <QStringList>
@@ -14,12 +14,18 @@ namespace DatabaseSession {
 
 // "set names cp1250".
 QString namesStatement();
-// Takes the modes out of the session's sql_mode that change what the program's
-// statements mean: ONLY_FULL_GROUP_BY (the grouped place and postal-code
-// selects name columns they do not group by), NO_BACKSLASH_ESCAPES and
-// ANSI_QUOTES (values stand between double quotes, escaped with backslashes).
-// Written with single quotes so that it runs under ANSI_QUOTES too.
-QString sqlModeStatement();
+
+// The sql_mode flags that change what the program's statements mean, and the
+// server's grouped modes that would switch such flags on again when the list
+// is set back (ANSI brings ANSI_QUOTES, TRADITIONAL and ORACLE their own).
+QStringList unsupportedModes();
+// The server's mode list without the unsupported ones, in its own order.
+QString supportedModes(const QString &serverModes);
+// The unsupported modes of a list, as the server wrote them.
+QStringList unsupportedIn(const QString &modes);
+// Why the program refuses a session whose modes could not be cleared.
+QString unsupportedModesText(const QStringList &modes);
+
 // Raises the session's limit on GROUP_CONCAT results, which would otherwise
 // cut a place's list of document ids short.
 QString groupConcatStatement();
@@ -29,10 +35,22 @@ QStringList savedListTableLines();
 // everyone who plans tours from this database: one row per leg and direction.
 QStringList legCacheTableLines();
 
-// Character set and session settings.
+// The widest document label the overview can make of the enterprise system's
+// columns: a note or order number, "?" when there is none, "/" and the dealer.
+int neededLabelWidth(DbConnection &connection);
+// How many characters mapa_vyber.cislodokla takes on this database; 0 when
+// the table is not there.
+int savedLabelWidth(DbConnection &connection);
+// Widens mapa_vyber.cislodokla to neededLabelWidth() when it is narrower.
+// Stored rows keep their values. A database that refuses the change is left
+// as it is (the printout then refuses the labels that do not fit).
+void widenSavedLabels(DbConnection &connection);
+
+// Character set and session settings. Throws DbError when a mode the program
+// cannot run under stays set.
 void prepare(DbConnection &connection);
-// prepare() and the tables of saved lists and road distances: what the
-// program's connection runs once it is open, the first time it opens.
+// prepare() and the program's tables: what the program's connection runs
+// once it is open, the first time it opens.
 void start(DbConnection &connection);
 
 } // namespace DatabaseSession

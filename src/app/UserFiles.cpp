@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ void makePrivateFolder(const QString &folder)
     if (!QDir().mkpath(folder))
         throw FileError(QStringLiteral("Nelze vytvořit složku %1.").arg(QDir::toNativeSeparators(folder)));
     ::chmod(QFile::encodeName(folder).constData(), 0700);
+    // A folder that is there but cannot be written to (a read-only home)
+    // would lose every file later, one by one.
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        throw FileError(QStringLiteral("Do složky %1 nelze zapisovat.").arg(QDir::toNativeSeparators(folder)));
 }
 
 QString runtimeFolder()
@@ -39,6 +44,12 @@ QString runtimeFolder()
     // no runtime folder; the temporary folder does as well.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
+
+// As the program's effective user sees it (a read-only file system included).
+bool writableByUs(const QString &path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
 }
 
 bool processAlive(qint64 pid)
@@ -102,8 +113,10 @@ QString writePath(const QString &programFolder, const QString &dataFolder, const
     const QString own = dataFolder + name;
     if (QFileInfo::exists(own))
         return own;
+    // A file is replaced through a new file beside it, so the folder must
+    // take new files, however writable the file itself is.
     const QFileInfo shipped(programFolder + name);
-    const bool writable = shipped.exists() ? shipped.isWritable() : QFileInfo(programFolder).isWritable();
+    const bool writable = writableByUs(programFolder) && (!shipped.exists() || writableByUs(shipped.filePath()));
     return writable ? programFolder + name : own;
 }
 

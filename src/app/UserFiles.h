@@ -22,8 +22,9 @@ QString sessionFolder();
 // A file of the program folder the user may change (the report template):
 // read from the user's copy when there is one, else from the program folder.
 QString readPath(const QString &programFolder, const QString &dataFolder, const QString &name);
-// Written to the program folder when it can be written to, else to the
-// user's copy; both folders end with '/'.
+// Written to the program folder when new files can be made there (and the
+// shipped file, if any, written), else to the user's copy; both folders end
+// with '/'.
 QString writePath(const QString &programFolder, const QString &dataFolder, const QString &name);
 
 // Makes `folder/name` point at `target` (a symbolic link), so that a page in

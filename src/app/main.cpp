@@ -1,9 +1,11 @@
 // Trasovka: where the open dispatch orders and delivery notes of the chosen
 // centres have to go, on a map, and which of them make up the next tour.
 
+#include "app/Error.h"
 #include "app/TerminationSignals.h"
 #include "app/Version.h"
 #include "app/ui/AppIcon.h"
+#include "app/ui/Application.h"
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/CzechTexts.h"
 #include "app/ui/MessageBoxes.h"
@@ -11,7 +13,6 @@
 #include "app/ui/ProgramEnd.h"
 #include "app/ui/ProgramWindows.h"
 
-#include <QApplication>
 #include <QIcon>
 
 using namespace trasovka;
@@ -23,7 +24,7 @@ int main(int argc, char *argv[])
     RedirectEngineLog();
     WriteEngineLog("INFO", QStringLiteral("Trasovka %1 (Qt %2)").arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion())));
 
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trasovka"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     installCzechTexts(&app);
@@ -31,6 +32,23 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(applicationIcon());
     // The main window decides when the program ends (after its browser has gone).
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The folders the program writes to: without them nothing it does would
+    // last (a read-only home, a full disk, XDG_DATA_HOME pointing nowhere).
+    StartupPaths paths;
+    try {
+        paths = StartupPaths::defaults();
+    } catch (const Error &e) {
+        const QString text = QStringLiteral("Trasovku nelze spustit: %1\nZkontrolujte, že složku lze vytvořit a "
+                                            "zapisovat do ní (místo na disku, práva, proměnné XDG_DATA_HOME a "
+                                            "XDG_RUNTIME_DIR).")
+                                 .arg(e.message());
+        WriteEngineLog("ERROR", text);
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] { ProgramEnd::begin(); });
+        ShowError(text, QString::fromLatin1(kCaption));
+        return 2;
+    }
 
     BrowserEngine engine;
 
@@ -56,7 +74,7 @@ int main(int argc, char *argv[])
         // The windows of the program, in the order they are made; they live for
         // the whole run and go in the reverse order.
         // Any argument at all opens the report designer at the printout.
-        ProgramWindows windows(engine.profile(), StartupPaths::defaults(), QCoreApplication::arguments().size() > 1);
+        ProgramWindows windows(engine.profile(), paths, QCoreApplication::arguments().size() > 1);
         RuzaZeduzovFrm = windows.RuzaZeduzovFrm.get();
 
         QObject::connect(RuzaZeduzovFrm, &TRuzaZeduzovFrm::closed, &app, &QCoreApplication::quit,

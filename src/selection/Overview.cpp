@@ -2,6 +2,7 @@
 
 #include "app/NumberFormats.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace trasovka {
@@ -128,6 +129,23 @@ QStringList Overview::places() const
             result.append(e.place);
     }
     return result;
+}
+
+TourStops Overview::tourStops() const
+{
+    QHash<QString, QString> coordinates;
+    for (const OverviewEntry &e : m_entries) {
+        if (!coordinates.contains(e.place))
+            coordinates.insert(e.place, e.gps);
+    }
+    TourStops stops;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const OverviewEntry &e = m_entries.at(i);
+        if (!stops.isEmpty() && stops.last().place == e.place)
+            continue;
+        stops.append({e.place, coordinates.value(e.place), int(stops.size()) + 1, int(i) + 1});
+    }
+    return stops;
 }
 
 bool Overview::arrangeByPlace(const QStringList &places)

@@ -4,6 +4,8 @@
 // the lists the other windows read by index (prehl, prehldd, ...) are made
 // from it, so they cannot drift apart.
 
+#include "app/TourStop.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -54,6 +56,11 @@ public:
     bool moveDown(int index);
     // The places of the entries, each once, in the order they first appear.
     QStringList places() const;
+    // The tour through the entries: one stop for each run of entries of one
+    // place, in their order, with the coordinates of the place's first entry
+    // (entries of one post office may carry other coordinates). What is
+    // measured, ordered and drawn is always these stops.
+    TourStops tourStops() const;
     // Entries grouped by place, the places in the given order; within a place
     // the entries keep their order, and places not named follow in theirs.
     // The totals stay. False when the order is the same as before.

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/Database.h"
 #include "app/Error.h"
+#include "web/RouteDistances.h"
 
 #include <QSet>
 
@@ -20,6 +21,11 @@ constexpr auto TimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 DistanceCache::DistanceCache(DbConnection &connection) : m_connection(connection)
 {
+}
+
+bool DistanceCache::isRoad(const LegDistance &distance)
+{
+    return distance.metres >= 0 && distance.km() <= RouteDistances::MaxLegKm;
 }
 
 bool DistanceCache::fits(const Leg &leg)
@@ -59,9 +65,11 @@ LegDistances DistanceCache::find(const QList<Leg> &legs)
                 const Leg leg{query.textAt(row, QStringLiteral("odkud")), query.textAt(row, QStringLiteral("kam"))};
                 // The server compares without regard to case or trailing
                 // blanks; only the exact ends asked for count.
-                if (seen.contains(leg))
-                    found.insert(leg, {query.textAt(row, QStringLiteral("metry")).toInt(),
-                                       query.textAt(row, QStringLiteral("sekundy")).toInt()});
+                // A leg kept before such replies were refused is asked again.
+                const LegDistance distance{query.textAt(row, QStringLiteral("metry")).toInt(),
+                                           query.textAt(row, QStringLiteral("sekundy")).toInt()};
+                if (seen.contains(leg) && isRoad(distance))
+                    found.insert(leg, distance);
             }
             query.close();
         }
@@ -77,16 +85,18 @@ void DistanceCache::store(const LegDistances &legs)
     if (!isEnabled() || legs.isEmpty())
         return;
     const QString now = Clock::now().toString(QLatin1String(TimeFormat));
-    QStringList rows;
-    for (auto it = legs.cbegin(); it != legs.cend(); ++it) {
-        if (fits(it.key()))
-            rows.append(QStringLiteral("(\"%1\",\"%2\",%3,%4,\"%5\")")
-                            .arg(m_connection.escape(it.key().origin), m_connection.escape(it.key().destination))
-                            .arg(it.value().metres)
-                            .arg(it.value().seconds)
-                            .arg(now));
-    }
+    // Escaping asks the connection, which a lost one opens anew and may fail
+    // doing so: that too only leaves the legs unkept.
     try {
+        QStringList rows;
+        for (auto it = legs.cbegin(); it != legs.cend(); ++it) {
+            if (fits(it.key()) && isRoad(it.value()))
+                rows.append(QStringLiteral("(\"%1\",\"%2\",%3,%4,\"%5\")")
+                                .arg(m_connection.escape(it.key().origin), m_connection.escape(it.key().destination))
+                                .arg(it.value().metres)
+                                .arg(it.value().seconds)
+                                .arg(now));
+        }
         DbQuery query(m_connection);
         for (qsizetype at = 0; at < rows.size(); at += LegsPerStatement) {
             query.clear();

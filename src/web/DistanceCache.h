@@ -34,6 +34,8 @@ public:
 private:
     // Ends longer than the table's columns are not kept.
     static bool fits(const Leg &leg);
+    // A distance a road can have.
+    static bool isRoad(const LegDistance &distance);
 
     DbConnection &m_connection;
     int m_days = 30;

@@ -4,6 +4,7 @@
 #include "app/Database.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
+#include "web/ServicePacing.h"
 #include "web/UncachedFetch.h"
 
 #include <QDir>
@@ -137,6 +138,8 @@ void Geocoding::start(const PlacesToLocate &places)
 {
     cancel();
     m_failures.clear();
+    m_pauseClock.invalidate();
+    m_turnBooked = false;
     m_places = places;
     m_current = 0;
     if (m_places.isEmpty()) {
@@ -184,7 +187,7 @@ void Geocoding::onPauseElapsed()
 {
     if (!m_running)
         return;
-    if (const qint64 left = PauseMs - m_pauseClock.elapsed(); left > 0) {
+    if (const qint64 left = PauseMs - m_pauseClock.elapsed(); m_pauseClock.isValid() && left > 0) {
         m_pause.start(int(left));
         return;
     }
@@ -211,6 +214,18 @@ void Geocoding::DejGPS()
             zpracuj(QString(), QByteArray());
             return;
         }
+        // The service hears from this program at most every PauseMs, the
+        // store's place included: the request waits for its turn.
+        if (!m_turnBooked) {
+            const auto turn = ServicePacing::of(m_settings.geocodingUrl).book(std::chrono::milliseconds(PauseMs));
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(turn - ServicePacing::Clock::now());
+            if (wait.count() > 0) {
+                m_turnBooked = true;
+                m_pause.start(int(wait.count()));
+                return;
+            }
+        }
+        m_turnBooked = false;
         // The reply is read from memory: a route being measured at the same
         // time writes the shared reply file too.
         static const std::atomic<bool> never{false};

@@ -5,7 +5,8 @@
 // each place's postal code and post office, writes the coordinates to every
 // row of that postal code in _map_obj and to the cache psc_gps, and keeps the
 // postal codes that could not be located in its failure list, which it saves
-// to the log file at the end. Requests are 500 ms apart; the pause runs on a
+// to the log file at the end. Requests are 500 ms apart, and 500 ms apart
+// from any other request of the program to the service; the pause runs on a
 // timer, so the window keeps working between them.
 //
 // The run knows nothing of windows: started() gives the number of places,
@@ -123,6 +124,8 @@ private:
     QStringList m_failures;
     QElapsedTimer m_pauseClock;
     QTimer m_pause;
+    // The current place's request has its turn booked with the service.
+    bool m_turnBooked = false;
 };
 
 } // namespace trasovka

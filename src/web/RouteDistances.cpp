@@ -55,11 +55,23 @@ std::optional<double> displayedKm(const QString &text)
     return m.captured(3) == QLatin1String("m") ? value / 1000.0 : value;
 }
 
-std::optional<LegDistance> legDistance(const QJsonObject &element)
+namespace {
+
+std::optional<double> roadKm(const QJsonObject &element)
 {
     if (element.value(QLatin1String("status")).toString() != QLatin1String("OK"))
         return std::nullopt;
     const auto km = displayedKm(element.value(QLatin1String("distance")).toObject().value(QLatin1String("text")).toString());
+    if (!km || !(*km >= 0) || *km > MaxLegKm)
+        return std::nullopt;
+    return km;
+}
+
+} // namespace
+
+std::optional<LegDistance> legDistance(const QJsonObject &element)
+{
+    const auto km = roadKm(element);
     if (!km)
         return std::nullopt;
     const double seconds = element.value(QLatin1String("duration")).toObject().value(QLatin1String("value")).toDouble();
@@ -84,9 +96,7 @@ std::optional<double> zpracuj(const QString &replyText)
                                     .toArray()
                                     .at(0)
                                     .toObject();
-    if (element.value(QLatin1String("status")).toString() != QLatin1String("OK"))
-        return std::nullopt;
-    return displayedKm(element.value(QLatin1String("distance")).toObject().value(QLatin1String("text")).toString());
+    return roadKm(element);
 }
 
 QList<Leg> legs(const QString &sklad, const QList<RouteStop> &stops)
@@ -133,7 +143,8 @@ Summary summarise(const QString &sklad, const QList<RouteStop> &stops,
             leg = line(stops.at(i - 1).place, stops.at(i).place);
         }
         if (distance < 0) {
-            summary.message = QStringLiteral("Nelze zjistit vzdálenost (řádek %1)!").arg(i + 1);
+            const int row = stops.at(i).row > 0 ? stops.at(i).row : int(i) + 1;
+            summary.message = QStringLiteral("Nelze zjistit vzdálenost (řádek %1)!").arg(row);
             return summary;
         }
         total += distance;

@@ -9,6 +9,7 @@
 // of finished(), failed() or cancelled(), followed by ended().
 
 #include "app/ServiceSettings.h"
+#include "app/TourStop.h"
 #include "web/DistanceMatrix.h"
 #include "web/UncachedFetch.h"
 
@@ -27,12 +28,9 @@ namespace trasovka {
 
 class DistanceCache;
 
-// One overview entry on the tour: its place name (post office) and its
-// coordinates text.
-struct RouteStop {
-    QString place;
-    QString gps;
-};
+// A stop on the tour: its place name (post office), its coordinates text and
+// the overview row it begins at (for the messages).
+using RouteStop = TourStop;
 
 namespace RouteDistances {
 
@@ -44,9 +42,14 @@ namespace RouteDistances {
 // the query.
 QString requestUrl(const ServiceSettings &settings, const QString &origin, const QString &destination);
 
+// No road in Europe is longer; a reply that says so (or gives less than
+// nothing) is not to be believed, used or kept.
+constexpr double MaxLegKm = 5000;
+
 // The distance in km of a reply, or nothing when the reply is not the
 // service's (an error page, broken JSON), the request failed as a whole
-// (quota, refused key) or its element has no route (NOT_FOUND, ZERO_RESULTS).
+// (quota, refused key), its element has no route (NOT_FOUND, ZERO_RESULTS)
+// or its distance is no road's (negative, or beyond MaxLegKm).
 // The display text is read with a decimal point and a thousands comma
 // whatever the locale: "12.3 km" is 12.3, "0.9 km" 0.9, "45 m" 0.045,
 // "3,670 km" 3670.
@@ -72,7 +75,8 @@ struct Summary {
 
 // The tour's total and legs. km(from, to) gives a leg's distance, or a
 // negative value when it was not obtained; stepDone(i) follows every stop i
-// (0-based) and the way back (stops.size()). A stop without coordinates or no
+// (0-based) and the way back (stops.size()). A leg that was not obtained is
+// told by the overview row of its stop. A stop without coordinates or no
 // stop at all is the caller's to refuse before.
 Summary summarise(const QString &sklad, const QList<RouteStop> &stops,
                   const std::function<double(const QString &, const QString &)> &km,

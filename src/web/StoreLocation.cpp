@@ -5,6 +5,7 @@
 #include "app/Error.h"
 #include "app/TextHelpers.h"
 #include "web/Geocoding.h"
+#include "web/ServicePacing.h"
 #include "web/UncachedFetch.h"
 
 #include <QDir>
@@ -61,6 +62,8 @@ QString StoreLocation::coordinates(const QString &place)
     // writes the shared reply file too.
     static const std::atomic<bool> never{false};
     QByteArray reply;
+    // The geocoding run may have asked the service a moment ago.
+    ServicePacing::of(m_settings.geocodingUrl).waitForTurn(std::chrono::milliseconds(Geocoding::PauseMs));
     if (FetchReply(Geocoding::placeRequestUrl(m_settings, place), m_replyFile, m_timeouts, never, reply)
         != FetchResult::Whole)
         return QString();

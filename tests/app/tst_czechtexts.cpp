@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <clocale>
@@ -75,6 +76,50 @@ private slots:
         std::unique_ptr<QMessageBox> owned(box);
         box->setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(buttonTexts(box), texts);
+    }
+
+    // Dispatchers answer the boxes from the keyboard: Alt and the underlined
+    // letter, Escape for Storno, Enter for the box's default.
+    void questionsAnsweredFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier) << int(MessageBox::Yes);
+        QTest::newRow("Alt+N") << int(Qt::Key_N) << int(Qt::AltModifier) << int(MessageBox::No);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << int(MessageBox::Cancel);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << int(MessageBox::Yes);
+    }
+
+    void questionsAnsweredFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, answer);
+        QStringList shown;
+        bool ignored = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (const QAbstractButton *button : box->buttons())
+                shown << button->text();
+            // The keyboard letters belong to the window that has the focus.
+            QApplication::setActiveWindow(box);
+            QTest::keyClick(box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            // A key the box ignored must not leave the test waiting for ever.
+            QTimer::singleShot(2000, box, [box, &ignored] {
+                ignored = true;
+                box->done(-1);
+            });
+        });
+        const MessageBox::Button pressed = MessageBox::question(
+            nullptr, QStringLiteral("Trasovka"), QStringLiteral("Uložit seznam?"),
+            MessageBox::Yes | MessageBox::No | MessageBox::Cancel, MessageBox::Yes);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"&Ano", "&Ne", "Storno"}));
+        QVERIFY(!ignored);
+        QCOMPARE(int(pressed), answer);
     }
 
     // Qt's dialogs speak Czech through its translations.

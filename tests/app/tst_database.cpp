@@ -40,6 +40,11 @@ private slots:
 
     void programSessionUndoesServerModes_data();
     void programSessionUndoesServerModes();
+    void modeListsAreCleared_data();
+    void modeListsAreCleared();
+    void lostSessionIsEndedByTheNextOne();
+    void narrowSavedLabelsAreWidenedOnce_data();
+    void narrowSavedLabelsAreWidenedOnce();
     void escapedValuesStayOneValueWithoutBackslashEscapes_data();
     void escapedValuesStayOneValueWithoutBackslashEscapes();
     void sessionSetupRunsWhenTheConnectionOpens();
@@ -406,6 +411,23 @@ void TestDatabaseLayer::programSessionUndoesServerModes_data()
         << "STRICT_TRANS_TABLES,ONLY_FULL_GROUP_BY,ERROR_FOR_DIVISION_BY_ZERO,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION"
         << QStringList{"ERROR_FOR_DIVISION_BY_ZERO", "NO_ENGINE_SUBSTITUTION", "STRICT_TRANS_TABLES"};
     QTest::newRow("none") << "" << QStringList{};
+    // Grouped modes: set again by name, they would switch their parts on again.
+    // "*": whatever the server makes of them, nothing the program cannot run under.
+    const QStringList any{QStringLiteral("*")};
+    QTest::newRow("ANSI") << "ANSI" << any;
+    QTest::newRow("ORACLE") << "ORACLE" << any;
+    QTest::newRow("TRADITIONAL") << "TRADITIONAL" << any;
+    QTest::newRow("MSSQL") << "MSSQL" << any;
+    QTest::newRow("POSTGRESQL") << "POSTGRESQL" << any;
+    QTest::newRow("DB2 and MAXDB") << "DB2,MAXDB" << any;
+    QTest::newRow("NO_AUTO_VALUE_ON_ZERO") << "STRICT_ALL_TABLES,NO_AUTO_VALUE_ON_ZERO"
+                                           << QStringList{"STRICT_ALL_TABLES"};
+    QTest::newRow("blanks and empty strings")
+        << "PAD_CHAR_TO_FULL_LENGTH,EMPTY_STRING_IS_NULL,IGNORE_SPACE" << QStringList{};
+    QTest::newRow("MySQL 8 defaults")
+        << "ONLY_FULL_GROUP_BY,STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION"
+        << QStringList{"ERROR_FOR_DIVISION_BY_ZERO", "NO_ENGINE_SUBSTITUTION", "NO_ZERO_DATE", "NO_ZERO_IN_DATE",
+                       "STRICT_TRANS_TABLES"};
 }
 
 void TestDatabaseLayer::programSessionUndoesServerModes()
@@ -418,7 +440,10 @@ void TestDatabaseLayer::programSessionUndoesServerModes()
     c.execute("set session sql_mode = '" + serverModes + "'");
     c.execute("set session group_concat_max_len = 1024");
     DatabaseSession::prepare(c);
-    QCOMPARE(modes(c), kept);
+    if (kept == QStringList{QStringLiteral("*")})
+        QCOMPARE(DatabaseSession::unsupportedIn(modes(c).join(u',')), QStringList());
+    else
+        QCOMPARE(modes(c), kept);
 
     // Values between double quotes, escaped with backslashes; a grouped select
     // naming a column it does not group by; a joined list longer than 1024 bytes.
@@ -440,6 +465,118 @@ void TestDatabaseLayer::programSessionUndoesServerModes()
         QCOMPARE(single(c, "select s from t where g = 3 and s = \"" + c.escape(value) + "\""), value);
     }
     QCOMPARE(single(c, "select count(*) from t"), QStringLiteral("7"));
+}
+
+void TestDatabaseLayer::modeListsAreCleared_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("supported");
+    QTest::addColumn<QStringList>("unsupported");
+    QTest::newRow("empty") << "" << "" << QStringList{};
+    QTest::newRow("nothing to take") << "STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"
+                                     << "STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION" << QStringList{};
+    QTest::newRow("ANSI as MySQL 8 lists it")
+        << "REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ONLY_FULL_GROUP_BY,ANSI"
+        << "REAL_AS_FLOAT,PIPES_AS_CONCAT" << QStringList{"ANSI_QUOTES", "IGNORE_SPACE", "ONLY_FULL_GROUP_BY", "ANSI"};
+    QTest::newRow("TRADITIONAL keeps its strict parts")
+        << "STRICT_TRANS_TABLES,STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,TRADITIONAL,"
+           "NO_ENGINE_SUBSTITUTION"
+        << "STRICT_TRANS_TABLES,STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,"
+           "NO_ENGINE_SUBSTITUTION"
+        << QStringList{"TRADITIONAL"};
+    QTest::newRow("a name that only starts alike stays") << "ANSI_QUOTES_X,NO_AUTO_VALUE_ON_ZERO"
+                                                          << "ANSI_QUOTES_X" << QStringList{"NO_AUTO_VALUE_ON_ZERO"};
+}
+
+void TestDatabaseLayer::modeListsAreCleared()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, supported);
+    QFETCH(QStringList, unsupported);
+    QCOMPARE(DatabaseSession::supportedModes(server), supported);
+    QCOMPARE(DatabaseSession::unsupportedIn(server), unsupported);
+    QVERIFY(DatabaseSession::unsupportedIn(supported).isEmpty());
+    // The refusal names what is left.
+    if (!unsupported.isEmpty())
+        QVERIFY(DatabaseSession::unsupportedModesText(unsupported).contains(unsupported.first()));
+}
+
+// A session the network dropped without a word stays on the server with its
+// locks until the server notices, which can take hours: the next session of
+// the program ends it, so that the list can be saved again at once.
+void TestDatabaseLayer::lostSessionIsEndedByTheNextOne()
+{
+    TestDatabase db;
+    DbParams params = db.params();
+    params.readTimeoutSeconds = 2;
+    DbConnection c(params);
+    QCOMPARE(single(c, "select GET_LOCK('trasovka.test', 0)"), QStringLiteral("1"));
+    const QString lostId = QString::number(c.serverSessionId());
+    // The server goes silent: the client gives the session up, the server keeps it.
+    QVERIFY_THROWS_EXCEPTION(DbError, c.execute("do sleep(60)"));
+    QVERIFY(c.wasLost());
+    {
+        DbConnection other(db.params());
+        QCOMPARE(single(other, "select IS_USED_LOCK('trasovka.test')"), lostId);
+    }
+
+    c.execute("do 1"); // a new session
+    QVERIFY(QString::number(c.serverSessionId()) != lostId);
+    QCOMPARE(single(c, "select count(*) from information_schema.processlist where id = " + lostId),
+             QStringLiteral("0"));
+    QCOMPARE(single(c, "select IS_USED_LOCK('trasovka.test')"), QStringLiteral("<NULL>"));
+    QCOMPARE(single(c, "select GET_LOCK('trasovka.test', 0)"), QStringLiteral("1"));
+
+    // A session closed in order leaves nothing to end, and other sessions
+    // of the same user are never touched.
+    DbConnection bystander(db.params());
+    bystander.execute("do 1");
+    c.disconnect();
+    c.execute("do 1");
+    QCOMPARE(single(bystander, "select 'still here'"), QStringLiteral("still here"));
+}
+
+void TestDatabaseLayer::narrowSavedLabelsAreWidenedOnce_data()
+{
+    QTest::addColumn<QString>("obj");
+    QTest::addColumn<int>("width");
+    QTest::newRow("the enterprise system's obj") << "dokladd varchar(10), dealer varchar(5)" << 20;
+    QTest::newRow("long dealer codes") << "dokladd varchar(10), dealer varchar(12)" << 24;
+    QTest::newRow("long document numbers") << "dokladd varchar(16), dealer varchar(5)" << 23;
+    QTest::newRow("no obj to look at") << "" << 20;
+}
+
+void TestDatabaseLayer::narrowSavedLabelsAreWidenedOnce()
+{
+    QFETCH(QString, obj);
+    QFETCH(int, width);
+    TestDatabase db;
+    {
+        DbConnection admin(db.params());
+        if (!obj.isEmpty())
+            admin.execute("create table obj (identrad char(10) not null primary key, " + obj + ") default charset cp1250");
+        // A table of saved lists as the program made it before.
+        admin.execute("CREATE TABLE mapa_vyber (id int(6) NOT NULL AUTO_INCREMENT, identrad char(10) DEFAULT NULL, "
+                      "typ varchar(3) DEFAULT NULL, cislodokla char(10) DEFAULT NULL, vlozil char(19) DEFAULT NULL, "
+                      "carkod varchar(20) DEFAULT NULL, PRIMARY KEY (id), KEY identrad (identrad)) "
+                      "ENGINE=InnoDB DEFAULT CHARSET=cp1250");
+        admin.execute("insert into mapa_vyber (identrad, typ, cislodokla, vlozil, carkod) values "
+                      "('1201', 'OBJ', '12345/D01', '2026-12-01 08:00:00', '020012345'), "
+                      "('1202', 'DL', '4711?/D03', '2026-12-01 08:00:00', '04004711?')");
+    }
+    DbConnection c(db.params());
+    c.setSessionSetup(&DatabaseSession::start);
+    QCOMPARE(DatabaseSession::savedLabelWidth(c), width);
+    QCOMPARE(single(c, "select group_concat(concat(id, ':', identrad, ':', typ, ':', cislodokla, ':', carkod) "
+                       "order by id separator ' ') from mapa_vyber"),
+             QStringLiteral("1:1201:OBJ:12345/D01:020012345 2:1202:DL:4711?/D03:04004711?"));
+    // The widest label fits whole, and the next opening leaves the table alone.
+    const QString widest = QString(width - 4, u'9') + QStringLiteral("?/D9");
+    c.execute("insert into mapa_vyber set identrad = \"1203\", typ = \"DL\", cislodokla = \"" + widest + "\"");
+    QCOMPARE(single(c, "select cislodokla from mapa_vyber where identrad = '1203'"), widest);
+    c.disconnect();
+    c.execute("do 1");
+    QCOMPARE(DatabaseSession::savedLabelWidth(c), width);
 }
 
 void TestDatabaseLayer::escapedValuesStayOneValueWithoutBackslashEscapes_data()

@@ -62,6 +62,7 @@ private slots:
     void terminationClosesWhateverIsOpen_data();
     void terminationClosesWhateverIsOpen();
     void programEndsOnSignalAtStartupBox();
+    void programWithoutItsDataFolderSaysWhichAndEnds();
     void focusWarningNeverShowsPasswords();
     void pageCannotReadLocalFiles();
     void mapaVyberIsCreatedOnceAndKept();
@@ -414,6 +415,39 @@ void TestStartup::programEndsOnSignalAtStartupBox()
     QCOMPARE(program.exitCode(), 0);
 }
 
+// XDG_DATA_HOME pointing where no folder can be made (here: under a file).
+void TestStartup::programWithoutItsDataFolderSaysWhichAndEnds()
+{
+    const QString folder = QStringLiteral("soubor/data");
+    const QString bin = qEnvironmentVariable("TRASOVKA_BIN_DIR");
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("soubor")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("run")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(folder));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(bin + QStringLiteral("/trasovka"), {});
+    QVERIFY(program.waitForStarted(10000));
+    // The box names the folder; the log has it too, as nothing else is there.
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += program.readAll()).contains("Trasovku nelze spustit"), 20000);
+    const QString text = QString::fromUtf8(said);
+    QVERIFY2(text.contains(QDir::toNativeSeparators(dir.filePath(folder))), qPrintable(text));
+    QCOMPARE(program.state(), QProcess::Running); // the box waits for the dispatcher
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY2(program.waitForFinished(10000), "the program did not end within 10 s of SIGTERM");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY(program.exitCode() != 0);
+}
+
 void TestStartup::focusWarningNeverShowsPasswords()
 {
     Prompts prompts;
@@ -526,7 +560,7 @@ void TestStartup::mapaVyberIsCreatedOnceAndKept()
     for (; !columns.eof(); columns.next())
         definition << columns.text("n") + ' ' + columns.text("t") + ' ' + columns.text("nl") + ' ' + columns.text("x");
     QCOMPARE(definition, QStringList({"id int(6) NO auto_increment", "identrad char(10) YES ", "typ varchar(3) YES ",
-                                      "cislodokla char(10) YES ", "vlozil char(19) YES ", "carkod varchar(20) YES "}));
+                                      "cislodokla char(20) YES ", "vlozil char(19) YES ", "carkod varchar(20) YES "}));
     DbQuery keys(c);
     keys.setSql("select index_name as k, column_name as n from information_schema.statistics "
                 "where table_schema = database() and table_name = 'mapa_vyber' order by index_name, seq_in_index");

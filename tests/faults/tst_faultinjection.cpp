@@ -16,11 +16,13 @@
 #include "selection/Overview.h"
 #include "selection/ui/Prehld.h"
 #include "support/AppFixture.h"
+#include "support/PrivateServer.h"
 #include "support/Prompts.h"
 #include "web/Geocoding.h"
 #include "web/RouteDistances.h"
 #include "web/stub/ServiceStub.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -72,94 +74,6 @@ QByteArray readAll(const QString &fileName)
     QFile f(fileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
-
-bool answers(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    const bool connected = s >= 0 && ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (s >= 0)
-        ::close(s);
-    return connected;
-}
-
-bool bindable(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    const bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    if (s >= 0)
-        ::close(s);
-    return bound;
-}
-
-// This test's own server, which it may kill and start again on the same data.
-class PrivateServer {
-public:
-    bool start()
-    {
-        if (m_port == 0) {
-            for (int port = 33500; port < 33600 && m_port == 0; ++port)
-                if (!answers(port) && bindable(port))
-                    m_port = port;
-        }
-        return m_port != 0 && script(QStringLiteral("start")) == 0;
-    }
-    void stop()
-    {
-        if (m_port != 0)
-            script(QStringLiteral("stop"));
-    }
-    // SIGKILL, as a crash or an operator would end it; returns once the port
-    // is closed. Safe from another thread.
-    bool kill()
-    {
-        const QString pidFile = m_dir.filePath(QStringLiteral("mysqld.pid"));
-        QFile f(pidFile);
-        const pid_t pid = f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toLongLong()) : 0;
-        f.close();
-        if (pid <= 0 || ::kill(pid, SIGKILL) != 0) {
-            m_problem = QStringLiteral("no server to kill (pid %1: %2)").arg(pid).arg(QString::fromLocal8Bit(strerror(errno)));
-            return false;
-        }
-        // The killed server is nobody's child here and may stay a zombie: its
-        // pid file would make the script think it still runs.
-        QFile::remove(pidFile);
-        for (int i = 0; i < 500 && answers(m_port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (answers(m_port)) {
-            m_problem = QStringLiteral("the port still answers after the kill");
-            return false;
-        }
-        return true;
-    }
-    int port() const { return m_port; }
-    // Why the last kill() failed.
-    QString problem() const { return m_problem; }
-
-private:
-    int script(const QString &command)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral("bash"), {TestDatabase::sourceDir() + QStringLiteral("/scripts/mariadb-private.sh"), command,
-                                         m_dir.path(), QString::number(m_port)});
-        if (!p.waitForFinished(180000))
-            return -1;
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-
-    QTemporaryDir m_dir;
-    int m_port = 0;
-    QString m_problem;
-};
 
 // Kills the server as soon as a statement waits for a lock (table, row or
 // named lock) that another connection holds.
@@ -260,6 +174,8 @@ private slots:
     void killedGeocodingRun();
     void killedListSave();
     void killedRouteMeasurement();
+    void tourWorkWhileTheServerIsDown_data();
+    void tourWorkWhileTheServerIsDown();
 
 private:
     void start(const QByteArray &header = QByteArray());
@@ -269,7 +185,8 @@ private:
     TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm.get(); }
     Tprehld *prehld() { return m_windows->prehld.get(); }
 
-    PrivateServer m_server;
+    // The two runs of this test (default and enterprise settings) go side by side.
+    PrivateServer m_server{qEnvironmentVariable("TRASOVKA_TEST_SERVER_MODES") == QLatin1String("enterprise") ? 33550 : 33500};
     std::unique_ptr<BrowserEngine> m_engine;
     std::unique_ptr<ServiceStub> m_stub;
     std::unique_ptr<Prompts> m_prompts;
@@ -489,7 +406,11 @@ void TestFaultInjection::killedListSave()
     }
     QCOMPARE(m_prompts->count(), 3);
     QCOMPARE(m_prompts->texts().at(1), QStringLiteral("Uložit seznam?"));
-    QVERIFY2(m_prompts->texts().at(2).startsWith(kLost), qPrintable(m_prompts->texts().at(2)));
+    // Whether the server wrote the list before it went cannot be known
+    // until it is back: the dispatcher is told so, and how to see.
+    QVERIFY2(m_prompts->texts().at(2).startsWith(QStringLiteral("Spojení s databází se při ukládání seznamu přerušilo "
+                                                                "a nelze ověřit, zda byl uložen.")),
+             qPrintable(m_prompts->texts().at(2)));
     QCOMPARE(window()->overview().count(), 2);
 
     QVERIFY(m_server.start());
@@ -574,6 +495,40 @@ void TestFaultInjection::killedRouteMeasurement()
     QCOMPARE(m_prompts->count(), 1);
     QCOMPARE(m_prompts->opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
     QCOMPARE(readAll(pdf), QByteArray("PDF-obsah"));
+}
+
+void TestFaultInjection::tourWorkWhileTheServerIsDown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("spočítat km") << "suiButton3";
+    QTest::newRow("optimalizovat pořadí") << "optimizeButton";
+}
+
+// The server is gone before the command: the legs cannot be looked up in
+// mapa_km nor kept there, which only means they are asked of the service.
+// The tour is measured, nothing escapes, and the program goes on.
+void TestFaultInjection::tourWorkWhileTheServerIsDown()
+{
+    QFETCH(QString, command);
+    start("suiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("1201"), QStringLiteral("1202")});
+    m_stub->setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("49.3961,15.5912"), 90.0);
+    m_stub->setDistance(QStringLiteral("49.3961,15.5912"), QStringLiteral("50.0343,15.7812"), 92.4);
+    m_stub->setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("Brno,Cesko"), 150.0);
+    m_prompts->clear();
+    QVERIFY(m_server.kill());
+
+    auto *button = prehld()->findChild<QAbstractButton *>(command);
+    QVERIFY(button);
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->text().startsWith(QStringLiteral("cca: ")),
+                             20000);
+    QTRY_VERIFY(!prehld()->isMeasuring());
+    QCOMPARE(m_prompts->count(), 0);
+    // Once the server is back the window works on it again.
+    QVERIFY(m_server.start());
+    refresh();
+    QCOMPARE(m_prompts->count(), 0);
 }
 
 QTEST_MAIN(TestFaultInjection)

@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/ModalDialogs.h"
+#include "output/ui/ListPrintout.h"
 #include "output/ui/ReportPreview.h"
 #include "selection/Overview.h"
 #include "selection/ui/Prehld.h"
@@ -29,7 +30,8 @@ const char kDocuments[] = R"SQL(
 INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dokladd, dealer, nazevosiva, mnozstvi, mj, stavskladu, odb_podnik, odb_psc, odb_posta, odb_sklad) VALUES
 (1201, '12', 5, 12345, '', 'D01', 'Pšenice Bohemia', 25, 'T', 12, 'Agro Jihlava', '58601', 'Jihlava', 'Sklad Jihlava'),
 (1202, '12', 5, 777, '', 'D02', 'Ječmen Bojos', 8, 'T', 1, 'ZD Pardubice', '53002', 'Pardubice', 'Sklad Pardubice'),
-(1203, '12', 5, 0, '4711', 'D03', 'Hrách Eso', 2, 'T', 3, 'Farma Třebíč', '67401', 'Třebíč', '');
+(1203, '12', 5, 0, '4711', 'D03', 'Hrách Eso', 2, 'T', 3, 'Farma Třebíč', '67401', 'Třebíč', ''),
+(1204, '12', 5, 0, '240137', 'D09', 'Hrách Eso', 4, 'T', 3, 'Farma Okříšky', '67401', 'Třebíč', '');
 INSERT INTO psc_gps (psc, gps) VALUES ('58601', '49.3961,15.5912'), ('53002', '50.0343,15.7812'), ('67401', '49.2149,15.8817');
 )SQL";
 
@@ -90,6 +92,10 @@ private slots:
     void aBrokenTemplateIsReportedAndTheListStillShown();
     void documentsSavedMeanwhileAreNotSavedTwice();
     void aSaveThatFailsHalfwayLeavesNoPartialList();
+    void aLabelWithoutANoteNumberIsSavedWhole();
+    void aLabelTheTableCannotTakeIsRefusedFirst();
+    void aDocumentChosenTwiceIsSavedOnce();
+    void whoeverHoldsTheSaveIsNamed();
 
 private:
     void start();
@@ -353,6 +359,96 @@ void TestListPrintout::aSaveThatFailsHalfwayLeavesNoPartialList()
     QVERIFY2(m_prompts->texts().last().contains(QStringLiteral("odmitnuto")), qPrintable(m_prompts->texts().last()));
     QCOMPARE(savedCount(m_app->db), 0);
     QCOMPARE(window()->overview().count(), 2);
+}
+
+QStringList savedLabels(TestDatabase &db)
+{
+    auto c = db.connect();
+    DbQuery q(*c);
+    q.setSql(QStringLiteral("select identrad, cislodokla from mapa_vyber order by id"));
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows.append(q.text(QStringLiteral("identrad")) + u' ' + q.text(QStringLiteral("cislodokla")));
+    return rows;
+}
+
+// A line without a note number is labelled by its document, "?/" and the
+// dealer: eleven characters here, more than the saved lists once took.
+void TestListPrintout::aLabelWithoutANoteNumberIsSavedWhole()
+{
+    start();
+    choose({QStringLiteral("1204"), QStringLiteral("1201")});
+    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
+    MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    press();
+    QCOMPARE(m_prompts->count(), 2);
+    QCOMPARE(savedLabels(m_app->db), (QStringList{"1204 240137?/D09", "1201 12345/D01"}));
+    QVERIFY(window()->overview().isEmpty());
+}
+
+// A table of saved lists the program could not widen (no right to alter it):
+// the labels that do not fit are named before anything is written, and the
+// overview stays.
+void TestListPrintout::aLabelTheTableCannotTakeIsRefusedFirst()
+{
+    start();
+    m_app->db.connect()->execute(QStringLiteral("ALTER TABLE mapa_vyber MODIFY cislodokla char(10) DEFAULT NULL"));
+    choose({QStringLiteral("1201"), QStringLiteral("1204")});
+    press();
+    QCOMPARE(m_prompts->count(), 1);
+    const QString message = m_prompts->texts().first();
+    QVERIFY2(message.contains(QStringLiteral("240137?/D09")) && message.contains(QStringLiteral("10 znaků"))
+                 && !message.contains(QStringLiteral("12345/D01")),
+             qPrintable(message));
+    QVERIFY(ModalDialogs::answered().isEmpty());
+    QVERIFY(!temporaryListExists(window()->connection()));
+    QCOMPARE(savedCount(m_app->db), 0);
+    QCOMPARE(window()->overview().count(), 2);
+}
+
+// A press on the map's background reports the last marker again: the
+// document is twice in the overview, once on the list and once saved.
+void TestListPrintout::aDocumentChosenTwiceIsSavedOnce()
+{
+    start();
+    window()->ukaz(QStringLiteral("A1201"));
+    window()->ukaz(QStringLiteral("A1202"));
+    window()->ukaz(QStringLiteral("A1201"));
+    QCOMPARE(window()->overview().count(), 3);
+    QList<ListRow> shown;
+    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *) {
+        shown = temporaryList(window()->connection());
+        return 0;
+    });
+    MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    press();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(savedLabels(m_app->db), (QStringList{"1201 12345/D01", "1202 777/D02"}));
+}
+
+void TestListPrintout::whoeverHoldsTheSaveIsNamed()
+{
+    start();
+    choose({QStringLiteral("1201")});
+    window()->findChild<ListPrintout *>(QStringLiteral("listPrintout"))->setLockWait(1);
+    auto other = m_app->db.connect();
+    DbQuery lock(*other);
+    lock.setSql(QStringLiteral("select GET_LOCK('trasovka.mapa_vyber', 0)"));
+    lock.open();
+    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
+    MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    press();
+    QCOMPARE(m_prompts->count(), 3);
+    const QString message = m_prompts->texts().last();
+    QVERIFY2(message.contains(QStringLiteral("uživatel trasovka z počítače 127.0.0.1"))
+                 && message.contains(QStringLiteral("déle než 1 s")),
+             qPrintable(message));
+    QCOMPARE(savedCount(m_app->db), 0);
+    QCOMPARE(window()->overview().count(), 1);
 }
 
 QTEST_MAIN(TestListPrintout)

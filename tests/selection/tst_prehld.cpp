@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,9 +40,10 @@ INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dokladd, dealer, nazevos
 (201, '12', 5, 2001, '', 'D07', 'Ječmen Bojos', 8, 'T', 1, '53002', 'Pardubice'),
 (202, '12', 5, 2002, '', 'D07', 'Oves Zorro', 1500, 'KG', 2, '53002', 'Pardubice'),
 (301, '12', 5, 0, '4711', '05', 'Hrách Eso', 2, 'L', 3, '67401', 'Třebíč'),
-(401, '12', 5, 4001, '', 'D09', 'Kukuřice', 1, 'T', 3, '50002', 'Hradec Králové');
+(401, '12', 5, 4001, '', 'D09', 'Kukuřice', 1, 'T', 3, '50002', 'Hradec Králové'),
+(203, '12', 5, 2003, '', 'D07', 'Oves Zorro', 3, 'T', 2, '53003', 'Pardubice');
 INSERT INTO psc_gps (psc, gps) VALUES ('58601', '49.3961,15.5912'), ('53002', '50.0343,15.7812'),
-  ('67401', '49.2149,15.8817'), ('50002', '50.2092,15.8328');
+  ('67401', '49.2149,15.8817'), ('50002', '50.2092,15.8328'), ('53003', '50.0431,15.7566');
 )SQL";
 
 QListWidget *list(Tprehld *w, const char *name)
@@ -92,6 +94,10 @@ private slots:
     void optimisingOrdersPlacesAndSumsUpWithoutRequests();
     void optimisingOnePlaceDoesNothing();
     void optimisationCanBeStopped();
+    void aPlaceIsWhereItsFirstEntryIs();
+    void aChangeOfTheOverviewStopsTheRunAndSaysSo();
+    void aDistanceNoRoadHasIsNotBelievedOrKept();
+    void theStoreIsTheHeadersAsItIsNow();
 
 private:
     void start(const QByteArray &header);
@@ -220,9 +226,9 @@ void TestPrehld::movingAnEntryKeepsTotalsAndClearsTheRoute()
     // The measured tour goes to the map, and leaves it with the order it was measured in.
     QCOMPARE(tours.size(), 1);
     QCOMPARE(tours.last().first().value<TourStops>(),
-             (TourStops{{QStringLiteral("Jihlava"), QStringLiteral("49.3961,15.5912"), 1},
-                        {QStringLiteral("Pardubice"), QStringLiteral("50.0343,15.7812"), 2},
-                        {QStringLiteral("Hradec Králové"), QStringLiteral("50.2092,15.8328"), 3}}));
+             (TourStops{{QStringLiteral("Jihlava"), QStringLiteral("49.3961,15.5912"), 1, 1},
+                        {QStringLiteral("Pardubice"), QStringLiteral("50.0343,15.7812"), 2, 2},
+                        {QStringLiteral("Hradec Králové"), QStringLiteral("50.2092,15.8328"), 3, 3}}));
 
     QListWidget *places = list(prehld(), "suiListBox3");
     QTest::mouseClick(places->viewport(), Qt::RightButton, {}, places->visualItemRect(places->item(0)).center());
@@ -230,7 +236,7 @@ void TestPrehld::movingAnEntryKeepsTotalsAndClearsTheRoute()
     QTest::keyClick(places, Qt::Key_Down, Qt::AltModifier);
     QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "401"}));
     QCOMPARE(places->item(1)->text(), QStringLiteral("Jihlava"));
-    QCOMPARE(labelText(prehld(), "Label5"), QString());
+    QCOMPARE(labelText(prehld(), "Label5"), QStringLiteral("přehled změněn"));
     QCOMPARE(tours.size(), 2);
     QVERIFY(tours.last().first().value<TourStops>().isEmpty());
     QCOMPARE(labelText(prehld(), "Label1"), QStringLiteral(" 34,000 T "));
@@ -527,6 +533,118 @@ void TestPrehld::optimisationCanBeStopped()
     QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "301"}));
     QCOMPARE(labelText(prehld(), "Label5"), QString());
     QVERIFY(m_prompts->texts().isEmpty());
+}
+
+// Two entries of one post office with other coordinates (two postal codes):
+// ordering and measuring take the place from its first entry alike, so the
+// summary of the new order has every leg it needs.
+void TestPrehld::aPlaceIsWhereItsFirstEntryIs()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("203")});
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
+    m_stub->clearRequests();
+    prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!tours.isEmpty() && !tours.last().first().value<TourStops>().isEmpty(), 20000);
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+    const QStringList ids = overview().prehlos();
+    QVERIFY2(ids == (QStringList{"201", "203", "101"}) || ids == (QStringList{"101", "201", "203"}), qPrintable(ids.join(u',')));
+    for (const TourStop &stop : tours.last().first().value<TourStops>()) {
+        if (stop.place == QLatin1String("Pardubice"))
+            QCOMPARE(stop.gps, QStringLiteral("50.0343,15.7812"));
+    }
+    // Measured, the tour is the one just summed up: nothing is asked again.
+    const QString total = labelText(prehld(), "Label5");
+    QVERIFY(total.startsWith(QStringLiteral("cca: ")));
+    m_stub->clearRequests();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!prehld()->isMeasuring(), 20000);
+    QCOMPARE(labelText(prehld(), "Label5"), total);
+    QCOMPARE(m_stub->requests().size(), 0);
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+// A click on the map while the tour is measured (or after): the total, the
+// hint and the drawn tour would belong to another list.
+void TestPrehld::aChangeOfTheOverviewStopsTheRunAndSaysSo()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("101"), QStringLiteral("201")});
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
+    auto *label = prehld()->findChild<QLabel *>(QStringLiteral("Label5"));
+
+    m_stub->setReplyDelay(2000);
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY(prehld()->isMeasuring());
+    m_windows->RuzaZeduzovFrm->ukaz(QStringLiteral("A401"));
+    QVERIFY(!prehld()->isMeasuring());
+    QCOMPARE(label->text(), QStringLiteral("výpočet zrušen"));
+    QVERIFY(shownToolTip(label).contains(QStringLiteral("změnil")));
+    QVERIFY(prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->isEnabled());
+    QTest::qWait(2500); // the dropped request's answer changes nothing
+    QCOMPARE(label->text(), QStringLiteral("výpočet zrušen"));
+    QVERIFY(tours.isEmpty() || tours.last().first().value<TourStops>().isEmpty());
+
+    // Measured again, then an entry taken off: the total goes, and says why.
+    m_stub->setReplyDelay(0);
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(QStringLiteral("cca: ")), 20000);
+    QVERIFY(!tours.last().first().value<TourStops>().isEmpty());
+    m_windows->RuzaZeduzovFrm->ukaz(QStringLiteral("Z201"));
+    QCOMPARE(label->text(), QStringLiteral("přehled změněn"));
+    QVERIFY(tours.last().first().value<TourStops>().isEmpty());
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+// "2,147,484 km" would be a negative number of metres: no road is longer
+// than 5,000 km, so the leg is not obtained, and never kept for later.
+void TestPrehld::aDistanceNoRoadHasIsNotBelievedOrKept()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("101"), QStringLiteral("201")});
+    m_stub->setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("50.0343,15.7812"),
+                            QStringLiteral("2,147,484 km"));
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->texts(), QStringList{QStringLiteral("Nelze zjistit vzdálenost (řádek 2)!")},
+                              20000);
+    auto c = m_app->db.connect();
+    DbQuery legs(*c);
+    legs.setSql(QStringLiteral("select count(*) as n, sum(metry < 0 or metry > 5000000) as bad from mapa_km"));
+    legs.open();
+    QVERIFY(legs.text(QStringLiteral("n")).toInt() >= 1); // the good leg before it is kept
+    QCOMPARE(legs.text(QStringLiteral("bad")), QStringLiteral("0"));
+}
+
+void TestPrehld::theStoreIsTheHeadersAsItIsNow()
+{
+    m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"), QStringLiteral("Třebíč"));
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    auto *store = m_windows->RuzaZeduzovFrm->findChild<QLineEdit *>(QStringLiteral("suiEdit2"));
+    // Changed after the start, before anything is chosen (then it is locked).
+    store->setText(QStringLiteral("Třebíč"));
+    choose({QStringLiteral("101")});
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
+    m_stub->clearRequests();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!tours.isEmpty(), 20000);
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+    QVERIFY(!m_stub->requests().isEmpty());
+    QCOMPARE(m_stub->requests().first().query.value(QStringLiteral("origins")), QStringLiteral("Trebic,Cesko"));
+    QCOMPARE(m_windows->RuzaZeduzovFrm->sklad(), QStringLiteral("Trebic,Cesko"));
+
+    // No store place at all, "ukázat" on: said so, nothing asked.
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    store->setText(QStringLiteral("  "));
+    choose({QStringLiteral("101")});
+    m_stub->clearRequests();
+    m_prompts->clear();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QCOMPARE(m_prompts->texts().size(), 1);
+    QVERIFY2(m_prompts->texts().first().startsWith(QStringLiteral("Není zadáno místo skladu")),
+             qPrintable(m_prompts->texts().first()));
+    QVERIFY(!prehld()->isMeasuring());
+    QTest::qWait(100);
+    QVERIFY(m_stub->requests().isEmpty());
 }
 
 QTEST_MAIN(TestPrehld)

@@ -603,6 +603,32 @@ private slots:
                                          QStringLiteral("Pardubice,Cesko=50.0343092,15.7811994")}));
     }
 
+    // The store's place and the run ask the same service: one pacing for
+    // both, every request at least PauseMs after the one before.
+    void storePlaceAndTheRunTakeTurns()
+    {
+        const PlacesToLocate places = fill({{"D1", "50002", "Hradec Králové"}, {"D2", "53002", "Pardubice"}});
+        m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"),
+                         QStringLiteral("Třebíč"));
+        m_geo->start(places); // asks about the first place at once
+        StoreLocation store(*m_conn, m_stub->settings());
+        store.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(store.coordinates(QStringLiteral("Třebíč,Cesko")), QStringLiteral("49.2149,15.8817"));
+        waitForEnd();
+        QCOMPARE(m_events.last(), QStringLiteral("ended"));
+        QVERIFY(m_events.contains(QStringLiteral("finished")));
+        const auto requests = m_stub->requests();
+        QCOMPARE(requests.size(), 3);
+        QCOMPARE(requests.at(1).query.value(QStringLiteral("address")), QStringLiteral("Trebic,Cesko"));
+        // Arrivals: the sending moments are booked 500 ms apart; the way to
+        // the stand-in may take a few milliseconds more for one than another.
+        for (qsizetype i = 1; i < requests.size(); ++i)
+            QVERIFY2(requests.at(i).steady - requests.at(i - 1).steady >= 490ms,
+                     qPrintable(QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    requests.at(i).steady - requests.at(i - 1).steady)
+                                                    .count())));
+    }
+
     void storePlaceNotFoundIsNotKept()
     {
         StoreLocation store(*m_conn, m_stub->settings());

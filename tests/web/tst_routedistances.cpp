@@ -2,14 +2,19 @@
 
 #include "web/RouteDistances.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <cmath>
 #include <optional>
 
 using namespace trasovka;
+using RouteDistances::legDistance;
 using RouteDistances::zpracuj;
 
 namespace {
@@ -139,8 +144,13 @@ private slots:
         QTest::newRow("the same point") << "1 m" << std::optional(0.001);
         QTest::newRow("whole km") << "206 km" << std::optional(206.0);
         QTest::newRow("thousands comma") << "3,670 km" << std::optional(3670.0);
-        QTest::newRow("two thousands commas") << "1,234,567 km" << std::optional(1234567.0);
         QTest::newRow("zero") << "0 km" << std::optional(0.0);
+        // No road is longer: a reply that says so is wrong (and would not
+        // even fit the metres it is kept in).
+        QTest::newRow("the longest road") << "5,000 km" << std::optional(5000.0);
+        QTest::newRow("beyond any road") << "5,001 km" << std::optional<double>();
+        QTest::newRow("two thousands commas") << "1,234,567 km" << std::optional<double>();
+        QTest::newRow("beyond the metres") << "2,147,484 km" << std::optional<double>();
         // Not the service's way of writing a number: no guessing.
         QTest::newRow("decimal comma") << "12,3 km" << std::optional<double>();
         QTest::newRow("comma not before thousands") << "1,23 km" << std::optional<double>();
@@ -159,6 +169,15 @@ private slots:
         QCOMPARE(read.has_value(), km.has_value());
         if (km)
             QCOMPARE(*read, *km);
+        // The leg kept and summed up is read the same way.
+        const QJsonObject element = QJsonDocument::fromJson(okReply(text).toUtf8())
+                                        .object()
+                                        .value(QLatin1String("rows")).toArray().at(0).toObject()
+                                        .value(QLatin1String("elements")).toArray().at(0).toObject();
+        const std::optional<LegDistance> leg = legDistance(element);
+        QCOMPARE(leg.has_value(), km.has_value());
+        if (km)
+            QCOMPARE(leg->metres, int(std::lround(*km * 1000)));
     }
 
     // The number is the service's, so the user's regional settings play no part.

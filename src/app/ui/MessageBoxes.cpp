@@ -70,16 +70,17 @@ QMessageBox::Icon boxIcon(MessageBox::Icon icon)
     return QMessageBox::Information;
 }
 
-// The captions a Czech office knows from its other programs; Qt's own
-// translation would write "Zrušit" for Cancel.
+// The captions a Czech office knows from its other programs, with their
+// keyboard letters (Alt+A, Alt+N; Storno is Escape); Qt's own translation
+// would write "Zrušit" for Cancel.
 constexpr struct {
     MessageBox::Button button;
     QMessageBox::StandardButton standard;
     const char16_t *text;
 } kButtons[] = {
     {MessageBox::Ok, QMessageBox::Ok, u"OK"},
-    {MessageBox::Yes, QMessageBox::Yes, u"Ano"},
-    {MessageBox::No, QMessageBox::No, u"Ne"},
+    {MessageBox::Yes, QMessageBox::Yes, u"&Ano"},
+    {MessageBox::No, QMessageBox::No, u"&Ne"},
     {MessageBox::Cancel, QMessageBox::Cancel, u"Storno"},
 };
 
@@ -97,6 +98,8 @@ QMessageBox *makeBox(QWidget *parent, const MessageBox::Request &request)
         if (request.defaultButton == b.button && (request.buttons & b.button))
             box->setDefaultButton(b.standard);
     }
+    if (request.buttons & MessageBox::Cancel)
+        box->setEscapeButton(QMessageBox::Cancel);
     return box;
 }
 

@@ -5,6 +5,7 @@
 #include "app/DatabaseSession.h"
 #include "app/Settings.h"
 #include "app/TextHelpers.h"
+#include "app/TourStop.h"
 #include "app/UserFiles.h"
 #include "app/Version.h"
 #include "app/ui/AppIcon.h"
@@ -330,11 +331,6 @@ void TRuzaZeduzovFrm::showEvent(QShowEvent *event)
 
 void TRuzaZeduzovFrm::FormShow()
 {
-    m_sklad.clear();
-    const QString store = header->suiEdit2->text();
-    if (!store.trimmed().isEmpty())
-        m_sklad = FoldDiacritics(store) + QStringLiteral(",Cesko");
-
     QCoreApplication::processEvents();
     if (FClosing)
         return;
@@ -498,6 +494,11 @@ void TRuzaZeduzovFrm::setVarietyDialog(TFhledat *dialog)
     m_documents->setVarietyDialog(dialog);
 }
 
+QString TRuzaZeduzovFrm::sklad() const
+{
+    return storePlace(header->suiEdit2->text());
+}
+
 void TRuzaZeduzovFrm::ShowStatusText(const QString &text)
 {
     m_status->ShowStatusText(text);
@@ -537,7 +538,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     if (!prehld)
         return;
     Tprehld::Context context;
-    context.sklad = [this] { return m_sklad; };
+    context.sklad = [this] { return sklad(); };
     context.storeShown = [this] { return header->suiCheckBox4->isChecked(); };
     context.orders = [this] { return header->suiRadioButton1->isChecked(); };
     context.sessionFolder = m_paths.sessionFolder;

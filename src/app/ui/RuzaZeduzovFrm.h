@@ -81,8 +81,10 @@ public:
     // The text viewer, made after this window, shows headers and navigation entries.
     void setTextViewer(TSimpleTextViewerFrm *viewer);
 
-    // The store place as the route service gets it, set at the first show.
-    const QString &sklad() const { return m_sklad; }
+    // The store place as the map services get it, from the header as it is
+    // now (the header cannot change while the overview has entries), so that
+    // the tour is measured and drawn from the same store.
+    QString sklad() const;
 
     void ShowStatusText(const QString &text);
     void vyberdata();
@@ -164,7 +166,6 @@ private:
     QString FShutdownReason;
     bool FHasShutdownReason = false;
 
-    QString m_sklad;
     bool m_restored = false;
     bool m_shown = false;
     bool m_endingSession = false;

@@ -4,6 +4,7 @@
 #include "app/Database.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
+#include "app/TourStop.h"
 #include "app/ui/MessageBoxes.h"
 #include "browser/ui/ChromiumBrowser.h"
 #include "map/PageEvents.h"
@@ -78,7 +79,7 @@ void MapPageController::zobraz(bool)
     if (m_store && options.showStore && !options.storeText.trimmed().isEmpty()) {
         // Without the store's coordinates the page still shows every place.
         try {
-            options.storeCoordinates = m_store->coordinates(FoldDiacritics(options.storeText) + QStringLiteral(",Cesko"));
+            options.storeCoordinates = m_store->coordinates(storePlace(options.storeText));
         } catch (const Error &e) {
             qWarning("Trasovka: store place not located: %s", qPrintable(e.message()));
         }
@@ -138,7 +139,7 @@ void MapPageController::runTourScript()
             // The store as the page places it; a tour without it still shows
             // the places in their order.
             try {
-                const QString gps = m_store->coordinates(FoldDiacritics(storeText) + QStringLiteral(",Cesko"));
+                const QString gps = m_store->coordinates(storePlace(storeText));
                 if (!gps.isEmpty())
                     stops.append({storeText, gps, 0});
             } catch (const Error &e) {

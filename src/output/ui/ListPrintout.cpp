@@ -1,6 +1,7 @@
 #include "output/ui/ListPrintout.h"
 
 #include "app/Clock.h"
+#include "app/DatabaseSession.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
 #include "app/UserFiles.h"
@@ -12,6 +13,9 @@
 #include "output/ui/ReportDesigner.h"
 #include "output/ui/ReportPreview.h"
 #include "selection/Overview.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -57,15 +61,37 @@ public:
             // A connection lost on the way has released the lock with it.
         }
     }
-    // Waits up to 20 s for another program's save to end.
-    bool take()
+    // Waits up to this many seconds for another program's save to end.
+    bool take(int seconds)
     {
         DbQuery query(m_connection);
-        query.add(QStringLiteral("select GET_LOCK('%1', 20) as locked").arg(ListPrintout::saveLockName()));
+        query.add(QStringLiteral("select GET_LOCK('%1', %2) as locked").arg(ListPrintout::saveLockName()).arg(seconds));
         query.open();
         m_held = query.text(QStringLiteral("locked")) == QLatin1String("1");
         m_session = m_connection.session();
         return m_held;
+    }
+    // Who holds the lock now: the user and the computer of that connection,
+    // as far as the server shows them to us; empty when nobody does.
+    QString holder()
+    {
+        DbQuery query(m_connection);
+        query.add(QStringLiteral("select IS_USED_LOCK('%1') as holder").arg(ListPrintout::saveLockName()));
+        query.open();
+        const QString id = query.text(QStringLiteral("holder"));
+        if (id.isEmpty())
+            return QString();
+        query.clear();
+        query.add(QStringLiteral("select `user` as u, `host` as h from information_schema.processlist where id = ")
+                  + QString::number(id.toULongLong()));
+        query.open();
+        if (query.isEmpty())
+            return QStringLiteral("spojení č. %1").arg(id);
+        // The host comes with the client's port, which says nothing to a dispatcher.
+        QString host = query.text(QStringLiteral("h"));
+        if (const qsizetype colon = host.lastIndexOf(QLatin1Char(':')); colon > 0)
+            host.truncate(colon);
+        return QStringLiteral("uživatel %1 z počítače %2").arg(query.text(QStringLiteral("u")), host);
     }
 
 private:
@@ -118,11 +144,36 @@ void ListPrintout::dropTemporary()
     execute(ZQuery1, QStringLiteral("drop temporary table if exists _mapa_vyber"));
 }
 
+QString ListPrintout::labelsTooLong(const QList<OverviewEntry> &entries, int width)
+{
+    if (width <= 0)
+        return QString();
+    QStringList tooLong;
+    for (const OverviewEntry &entry : entries) {
+        if (entry.label.size() > width && !tooLong.contains(entry.label))
+            tooLong.append(entry.label);
+    }
+    if (tooLong.isEmpty())
+        return QString();
+    return QStringLiteral("Označení dokladů %1 jsou delší než %2 znaků, které pojme tabulka uložených seznamů "
+                          "(mapa_vyber, sloupec cislodokla).\nSeznam nebyl vytištěn ani uložen. Odeberte tyto doklady "
+                          "z přehledu, nebo požádejte správce databáze o rozšíření sloupce.")
+        .arg(tooLong.join(QStringLiteral(", ")))
+        .arg(width);
+}
+
 void ListPrintout::run()
 {
     // The report reads the document set, which a lost connection took along;
     // the overview waits for the dispatcher to read the documents again.
     m_connection.requireSessionTables();
+    // A label the saved lists cannot take whole would stop the save at the
+    // end, or be cut without a word: refused before anything is written.
+    if (const QString refusal = labelsTooLong(m_overview.entries(), DatabaseSession::savedLabelWidth(m_connection));
+        !refusal.isEmpty()) {
+        ShowError(refusal, kCaptionText);
+        return;
+    }
     // One moment for the whole command: the batch barcode and both stamps.
     const QDateTime now = Clock::now();
     const QString batch = Barcodes::batchBarcode(now);
@@ -134,7 +185,13 @@ void ListPrintout::run()
     execute(ZQuery1, QStringLiteral("drop temporary table if exists _mapa_vyber"));
     execute(ZQuery1, QStringLiteral("create temporary table _mapa_vyber like mapa_vyber"));
     const auto quoted = [this](const QString &value) { return m_connection.escape(value); };
+    // A document the overview holds twice (a press on the map's background
+    // reports the last marker again) is one line of the list, saved once.
+    QStringList ids;
     for (const OverviewEntry &entry : m_overview.entries()) {
+        if (ids.contains(entry.id))
+            continue;
+        ids.append(entry.id);
         execute(ZQuery1, QStringLiteral("insert into _mapa_vyber set identrad = \"") + quoted(entry.id)
                              + QStringLiteral("\", typ = \"") + kind + QStringLiteral("\", cislodokla = \"")
                              + quoted(entry.label) + QStringLiteral("\", vlozil = \"") + entryStamp
@@ -183,25 +240,34 @@ void ListPrintout::run()
         return;
     }
     ZQuery1.close();
-    if (save())
+    if (save({entryStamp, kind, ids}))
         emit listSaved();
 }
 
 void ListPrintout::showReport(const ReportTemplate &report, const ReportData &data)
 {
-    // The designer saves where the template is read from next time.
-    const QString file = UserFiles::writePath(m_context.programFolder, m_context.dataFolder, QStringLiteral("seznam.fr3"));
+    // The designer saves where the template is read from next time: the
+    // dispatcher's own copy when the program folder takes no new files.
+    const QString name = QStringLiteral("seznam.fr3");
+    const QString file = UserFiles::writePath(m_context.programFolder, m_context.dataFolder, name);
+    QString notice;
+    if (file != m_context.programFolder + name && !QFileInfo::exists(file))
+        notice = QStringLiteral("Do složky programu %1 nelze zapisovat, šablona se proto uložila jako vaše vlastní "
+                                "kopie do %2. Program ji bude číst odtud.")
+                     .arg(QDir::toNativeSeparators(m_context.programFolder), QDir::toNativeSeparators(file));
     if (m_designer) {
         ReportDesigner designer(m_window);
         designer.open(report, file, data);
+        designer.setSaveNotice(notice);
         ModalDialogs::exec(&designer);
         return;
     }
     ReportPreview preview(m_window);
     preview.setReport(report, data);
-    connect(&preview, &ReportPreview::designRequested, &preview, [&preview, file, data] {
+    connect(&preview, &ReportPreview::designRequested, &preview, [&preview, file, data, notice] {
         ReportDesigner designer(&preview);
         designer.open(preview.report(), file, data);
+        designer.setSaveNotice(notice);
         connect(&designer, &ReportDesigner::saved, &preview,
                 [&preview, data](const ReportTemplate &changed) { preview.setReport(changed, data); });
         ModalDialogs::exec(&designer);
@@ -209,16 +275,20 @@ void ListPrintout::showReport(const ReportTemplate &report, const ReportData &da
     ModalDialogs::exec(&preview);
 }
 
-bool ListPrintout::save()
+bool ListPrintout::save(const SavedList &list)
 {
     // Two dispatchers may each have loaded the map before either saved: under
     // a lock every Trasovka shares, a list whose documents someone has saved
     // meanwhile is not saved a second time.
     SaveLock lock(m_connection);
-    if (!lock.take())
-        throw DbError(QStringLiteral("Seznam nelze uložit: jiný dispečer ukládá svůj seznam déle než 20 s. "
-                                     "Zkuste to prosím znovu."),
+    if (!lock.take(m_lockWait)) {
+        const QString who = lock.holder();
+        throw DbError(QStringLiteral("Seznam nelze uložit: jiný dispečer%1 ukládá svůj seznam déle než %2 s. "
+                                     "Zkuste to prosím znovu.")
+                          .arg(who.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(who))
+                          .arg(m_lockWait),
                       0);
+    }
     DbQuery check(m_connection);
     check.add(QStringLiteral("select cislodokla from _mapa_vyber where exists (select 1 from mapa_vyber "
                              "where mapa_vyber.identrad = _mapa_vyber.identrad and mapa_vyber.typ = _mapa_vyber.typ) "
@@ -236,9 +306,50 @@ bool ListPrintout::save()
         return false;
     }
     // The last statement alone writes mapa_vyber, at once or not at all.
-    for (const QString &statement : saveStatements())
-        execute(ZQuery1, statement);
+    const QStringList statements = saveStatements();
+    for (qsizetype i = 0; i + 1 < statements.size(); ++i)
+        execute(ZQuery1, statements.at(i));
+    try {
+        execute(ZQuery1, statements.last());
+    } catch (const DbError &) {
+        // The server may have written the list and only its answer got lost
+        // with the connection: the rows of this list's stamp tell.
+        if (!m_connection.wasLost())
+            throw;
+        bool saved = false;
+        try {
+            saved = savedAlready(list);
+        } catch (const DbError &e) {
+            throw DbError(QStringLiteral("Spojení s databází se při ukládání seznamu přerušilo a nelze ověřit, "
+                                         "zda byl uložen.\nPo obnovení spojení načtěte mapu znovu tlačítkem "
+                                         "„aktualizovat“: uložené doklady na ní už nebudou.\n(%1)")
+                              .arg(e.message()),
+                          e.code());
+        }
+        if (!saved)
+            throw;
+        MessageBox::information(m_window, kCaptionText,
+                                QStringLiteral("Spojení s databází se při ukládání přerušilo, seznam však uložen byl."));
+    }
     ZQuery1.close();
+    return true;
+}
+
+bool ListPrintout::savedAlready(const SavedList &list)
+{
+    // A new session: it ends the lost one first, so whatever that one was
+    // still writing is either there now or never will be.
+    DbQuery query(m_connection);
+    query.add(QStringLiteral("select identrad from mapa_vyber where vlozil = \"") + m_connection.escape(list.stamp)
+              + QStringLiteral("\" and typ = \"") + m_connection.escape(list.kind) + QStringLiteral("\""));
+    query.open();
+    QStringList saved;
+    for (query.first(); !query.eof(); query.next())
+        saved.append(query.text(QStringLiteral("identrad")));
+    for (const QString &id : list.ids) {
+        if (!saved.contains(id))
+            return false;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/Database.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@ class QWidget;
 namespace trasovka {
 
 class Overview;
+struct OverviewEntry;
 struct ReportData;
 struct ReportTemplate;
 
@@ -38,6 +40,8 @@ public:
     void setDesignerMode(bool designer) { m_designer = designer; }
     // The window the preview and the questions belong to.
     void setWindow(QWidget *window) { m_window = window; }
+    // How long a save waits for another dispatcher's save to end (20 s).
+    void setLockWait(int seconds) { m_lockWait = seconds; }
 
     // The command. Errors are shown; they leave the overview as it was.
     void suiButton2Click();
@@ -48,6 +52,9 @@ public:
     static QString reportQuery(const QString &entryStamp, DbConnection &connection);
     // The name of the server-side lock every Trasovka takes while it saves.
     static QString saveLockName();
+    // Why the overview cannot be printed and saved: the labels longer than
+    // the saved lists' column of width characters; empty when all fit.
+    static QString labelsTooLong(const QList<OverviewEntry> &entries, int width);
 
 signals:
     // The list was saved: the overview is to be emptied and the map rebuilt.
@@ -56,15 +63,24 @@ signals:
 private:
     void run();
     void showReport(const ReportTemplate &report, const ReportData &data);
+    // The list in the temporary table: its entry stamp, kind and documents.
+    struct SavedList {
+        QString stamp;
+        QString kind;
+        QStringList ids;
+    };
     // Saves the list unless some of its documents are saved already; false
     // (after telling the dispatcher which) when they are.
-    bool save();
+    bool save(const SavedList &list);
+    // The whole list is in mapa_vyber under its stamp.
+    bool savedAlready(const SavedList &list);
     void dropTemporary();
 
     DbConnection &m_connection;
     Overview &m_overview;
     Context m_context;
     bool m_designer = false;
+    int m_lockWait = 20;
     QPointer<QWidget> m_window;
     DbQuery ZQuery1; // the report query
 };

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace trasovka {
 
@@ -94,6 +95,7 @@ struct ReportDesigner::Private {
     ReportDesignModel model;
     ReportData sample;
     QString filePath;
+    QString saveNotice;
 
     designer::DesignerScene *scene = nullptr;
     designer::DesignerView *view = nullptr;
@@ -416,6 +418,11 @@ void ReportDesigner::open(const ReportTemplate &report, const QString &filePath,
     setWindowModified(false);
 }
 
+void ReportDesigner::setSaveNotice(const QString &text)
+{
+    d->saveNotice = text;
+}
+
 ReportDesignModel &ReportDesigner::model()
 {
     return d->model;
@@ -434,6 +441,8 @@ bool ReportDesigner::save()
         return false;
     }
     d->model.undoStack()->setClean();
+    if (!d->saveNotice.isEmpty())
+        MessageBox::information(this, kCaptionText, std::exchange(d->saveNotice, QString()));
     emit saved(d->model.report());
     return true;
 }

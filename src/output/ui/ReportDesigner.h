@@ -23,6 +23,9 @@ public:
     // Edits the template that is saved to filePath; sample fills the live
     // preview and the list of fields and variables.
     void open(const ReportTemplate &report, const QString &filePath, const ReportData &sample);
+    // Shown once, after the first save (where the file went, when that is
+    // not where the dispatcher would look).
+    void setSaveNotice(const QString &text);
     ReportDesignModel &model();
     // Writes the template to its file (atomically). False, with a message,
     // when it cannot be written.

@@ -201,7 +201,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(m_route, &RouteMeasurement::progressChanged, suiProgressBar1, &QProgressBar::setValue);
     connect(m_route, &RouteMeasurement::finished, this, [this](const QString &total, const QString &hint) {
         showRouteSummary(total, hint);
-        emit tourChanged(tourPlaces());
+        emit tourChanged(m_overview.tourStops());
     });
     connect(m_route, &RouteMeasurement::failed, this,
             [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });
@@ -239,6 +239,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(moveDownButton, &QToolButton::clicked, this, &Tprehld::moveSelectedDown);
     connect(suiListBox2, &QListWidget::itemDoubleClicked, this, &Tprehld::suiListBox2DblClick);
     connect(&m_overview, &Overview::changed, this, &Tprehld::showTotals);
+    connect(&m_overview, &Overview::changed, this, &Tprehld::overviewChanged);
 }
 
 Tprehld::~Tprehld() = default;
@@ -307,16 +308,51 @@ void Tprehld::showRouteSummary(const QString &total, const QString &hint)
     Label5->setToolTip(hint.isEmpty() ? QString() : Qt::convertFromPlainText(hint));
 }
 
-TourStops Tprehld::tourPlaces() const
+void Tprehld::overviewChanged()
 {
-    // Entries of one place in a row are one stop.
-    TourStops stops;
-    for (const OverviewEntry &entry : m_overview.entries()) {
-        if (!stops.isEmpty() && stops.last().place == entry.place)
-            continue;
-        stops.append({entry.place, entry.gps, int(stops.size()) + 1});
+    if (m_arranging)
+        return; // the new order's own summary follows
+    // A total, a hint or a tour on the map of another list would mislead:
+    // whatever the change (a click on the map, a move, an entry gone), a run
+    // under way stops and what was measured goes.
+    const bool wasMeasuring = isMeasuring();
+    const bool hadSummary = !Label5->text().isEmpty();
+    if (wasMeasuring) {
+        m_route->cancel();
+        m_tour->cancel();
     }
-    return stops;
+    clearRouteSummary();
+    if (m_overview.isEmpty())
+        return;
+    if (wasMeasuring) {
+        Label5->setText(QStringLiteral("výpočet zrušen"));
+        Label5->setToolTip(QStringLiteral("Přehled se během výpočtu změnil, výpočet byl zrušen. Spočítejte km znovu."));
+    } else if (hadSummary) {
+        Label5->setText(QStringLiteral("přehled změněn"));
+        Label5->setToolTip(QStringLiteral("Přehled se změnil: součet km a trasa na mapě už neplatí. Spočítejte km znovu."));
+    }
+}
+
+QString Tprehld::storePlace() const
+{
+    // The header as it is now: the store box cannot change while the
+    // overview has entries.
+    return m_context.sklad ? m_context.sklad() : QString();
+}
+
+bool Tprehld::storeReady()
+{
+    if (!m_context.storeShown || !m_context.storeShown()) {
+        ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
+        return false;
+    }
+    if (storePlace().isEmpty()) {
+        ShowError(QStringLiteral("Není zadáno místo skladu: vyplňte ho v záhlaví vedle „ukázat“, odkud trasa začíná "
+                                 "a kam se vrací."),
+                  QString::fromLatin1(kCaption));
+        return false;
+    }
+    return true;
 }
 
 void Tprehld::suiButton1Click()
@@ -324,8 +360,7 @@ void Tprehld::suiButton1Click()
     // A measurement of the list being cleared is of no use any more.
     m_route->cancel();
     m_tour->cancel();
-    m_overview.clear();
-    clearRouteSummary();
+    m_overview.clear(); // the route summary goes with the change
     suiListBox1->clear();
     suiListBox2->clear();
     suiListBox3->clear();
@@ -335,40 +370,30 @@ void Tprehld::suiButton1Click()
 
 void Tprehld::suiButton3Click()
 {
-    if (isMeasuring())
+    if (isMeasuring() || !storeReady())
         return;
-    if (!m_context.storeShown || !m_context.storeShown()) {
-        ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
-        return;
-    }
-    QList<RouteMeasurement::Stop> stops;
-    for (const OverviewEntry &entry : m_overview.entries())
-        stops.append({entry.place, entry.gps});
-    m_route->start(m_context.sklad ? m_context.sklad() : QString(), stops);
+    m_route->start(storePlace(), m_overview.tourStops());
 }
 
 void Tprehld::optimizeOrder()
 {
     if (isMeasuring())
         return;
-    const QStringList places = m_overview.places();
-    if (places.size() <= 1)
-        return; // one place or none: every order is the same
-    if (!m_context.storeShown || !m_context.storeShown()) {
-        ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
-        return;
-    }
-    QList<RouteStop> stops;
-    for (const QString &place : places) {
-        for (const OverviewEntry &entry : m_overview.entries()) {
-            if (entry.place == place) {
-                stops.append({entry.place, entry.gps});
-                break;
-            }
+    // Each place once, as the order is made of places.
+    TourStops places;
+    QStringList names;
+    for (const TourStop &stop : m_overview.tourStops()) {
+        if (!names.contains(stop.place)) {
+            names.append(stop.place);
+            places.append(stop);
         }
     }
-    m_tourPlaces = places;
-    m_tour->start(m_context.sklad ? m_context.sklad() : QString(), stops);
+    if (places.size() <= 1)
+        return; // one place or none: every order is the same
+    if (!storeReady())
+        return;
+    m_tourPlaces = names;
+    m_tour->start(storePlace(), places);
 }
 
 void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
@@ -376,30 +401,30 @@ void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
     QStringList places;
     for (int index : order)
         places.append(m_tourPlaces.value(index));
-    if (m_overview.arrangeByPlace(places)) {
+    m_arranging = true;
+    const bool arranged = m_overview.arrangeByPlace(places);
+    m_arranging = false;
+    if (arranged) {
         clearRouteSummary();
         showLists();
     }
 
     // The summary of the new order comes from the distances just had: no
     // request more.
-    QList<RouteStop> stops;
-    for (const OverviewEntry &entry : m_overview.entries())
-        stops.append({entry.place, entry.gps});
     const auto km = [&legs](const QString &from, const QString &to) {
         if (from == to)
             return 0.0;
         const auto it = legs.constFind({from, to});
         return it == legs.cend() ? -1.0 : it->km();
     };
-    const RouteDistances::Summary summary =
-        RouteDistances::summarise(m_context.sklad ? m_context.sklad() : QString(), stops, km);
+    const TourStops stops = m_overview.tourStops();
+    const RouteDistances::Summary summary = RouteDistances::summarise(storePlace(), stops, km);
     if (!summary.ok) {
         ShowError(summary.message, QString::fromLatin1(kCaption));
         return;
     }
     showRouteSummary(summary.total, summary.hint);
-    emit tourChanged(tourPlaces());
+    emit tourChanged(stops);
 }
 
 void Tprehld::stopCalculation()
@@ -438,7 +463,6 @@ void Tprehld::moveSelectedDown()
     const int row = suiListBox3->currentRow();
     if (!m_overview.moveDown(row))
         return;
-    clearRouteSummary();
     showLists();
     suiListBox3->setCurrentRow(row + 1);
 }
@@ -450,7 +474,6 @@ void Tprehld::moveSelectedUp()
     const int row = suiListBox3->currentRow();
     if (!m_overview.moveUp(row))
         return;
-    clearRouteSummary();
     showLists();
     suiListBox3->setCurrentRow(row - 1);
 }

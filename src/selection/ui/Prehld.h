@@ -34,7 +34,7 @@ class Tprehld : public QWidget {
 public:
     // What the window needs of the main window, read when it is used.
     struct Context {
-        std::function<QString()> sklad;       // the store place as the route service gets it
+        std::function<QString()> sklad;       // the store place as the route service gets it, now
         std::function<bool()> storeShown;     // the header's "ukázat"
         std::function<bool()> orders;         // " příkazy" chosen (else delivery notes)
         QString sessionFolder;                // this run's dokl.pdf, google.txt; ends with '/'
@@ -94,7 +94,12 @@ private:
     void clearRouteSummary();
     void showRouteSummary(const QString &total, const QString &hint);
     void applyOrder(const QList<int> &order, const LegDistances &legs);
-    TourStops tourPlaces() const;
+    // Any change of the overview: a run stops, what was measured goes.
+    void overviewChanged();
+    // The store place from the header as it is now.
+    QString storePlace() const;
+    // "ukázat" is on and the store place filled in; says what is missing otherwise.
+    bool storeReady();
     void setMeasuring(bool measuring);
     void showTotals();
 
@@ -107,6 +112,8 @@ private:
     TourOptimisation *m_tour;
     // The places handed to the optimisation, in the order it indexes them.
     QStringList m_tourPlaces;
+    // The overview is being put in the optimised order.
+    bool m_arranging = false;
 
     QListWidget *suiListBox1; // quantities
     QListWidget *suiListBox2; // document labels

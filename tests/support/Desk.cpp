@@ -1,0 +1,73 @@
+#include "support/Desk.h"
+
+#include "app/DatabaseSession.h"
+#include "app/ui/MessageBoxes.h"
+#include "app/ui/ModalDialogs.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+namespace trasovka::test {
+
+Desk::Desk(const DbParams &params) : connection(params)
+{
+    connection.setSessionSetup(&DatabaseSession::start);
+    documents = std::make_unique<DocumentCommands>(connection, &header);
+    prehld = std::make_unique<Tprehld>(connection, overview);
+    selection = std::make_unique<MarkerSelection>(connection, overview);
+    selection->setWindows(&form2, prehld.get());
+    printout = std::make_unique<ListPrintout>(connection, overview);
+    ListPrintout::Context print;
+    print.orders = [this] { return header.suiRadioButton1->isChecked(); };
+    print.centres = [this] { return header.suiEdit1->text(); };
+    printout->setContext(print);
+    printout->setWindow(prehld.get());
+    QObject::connect(prehld.get(), &Tprehld::headerLockChanged, &header, &FilterHeader::setLockedByOverview);
+    QObject::connect(prehld.get(), &Tprehld::refreshRequested, documents.get(), &DocumentCommands::suiButton1Click);
+    QObject::connect(prehld.get(), &Tprehld::printRequested, printout.get(), &ListPrintout::suiButton2Click);
+    QObject::connect(printout.get(), &ListPrintout::listSaved, prehld.get(), &Tprehld::suiButton1Click);
+}
+
+Desk::~Desk()
+{
+    prehld->hide();
+}
+
+void Desk::refresh(const QString &centres, bool orders)
+{
+    header.suiEdit1->setText(centres);
+    (orders ? header.suiRadioButton1 : header.suiRadioButton2)->setChecked(true);
+    documents->vyberdata();
+}
+
+void Desk::choose(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        selection->ukaz(QStringLiteral("A") + id);
+}
+
+bool Desk::printAndSave()
+{
+    QSignalSpy saved(printout.get(), &ListPrintout::listSaved);
+    // The two questions answered by their texts, whatever else the command
+    // says on its way (which is recorded as every box is).
+    said.clear();
+    MessageBox::setHandler([this](const MessageBox::Request &box) {
+        if (box.text.startsWith(QLatin1String("Tisk caroveho kodu")))
+            return MessageBox::No; // document barcodes
+        if (box.text == QStringLiteral("Uložit seznam?"))
+            return MessageBox::Yes;
+        said.append(box.text);
+        return box.defaultButton;
+    });
+    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
+    printout->suiButton2Click();
+    MessageBox::setHandler([](const MessageBox::Request &box) { return box.defaultButton; });
+    // A command refused before its preview leaves the preview's answer unused.
+    ModalDialogs::resetSeam();
+    return !saved.isEmpty();
+}
+
+} // namespace trasovka::test
