@@ -100,10 +100,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < n; ++i)
         stops.append({QStringLiteral("Místo %1").arg(i),
                       QStringLiteral("%1,%2").arg(48.9 + 0.013 * i, 0, 'f', 4).arg(15.5 + 0.017 * ((i * 7) % n), 0, 'f', 4)});
-    QStringList urls{RouteDistances::requestUrl(settings, sklad, stops.first().gps)};
-    for (int i = 1; i < n; ++i)
-        urls.append(RouteDistances::requestUrl(settings, stops.at(i - 1).gps, stops.at(i).gps));
-    urls.append(RouteDistances::requestUrl(settings, stops.last().gps, sklad));
+    const auto provider = makeDistanceProvider(settings);
+    QStringList urls;
+    for (const Leg &leg : RouteDistances::legs(TourStop{sklad, sklad}, stops))
+        urls.append(provider->requestUrl({{leg.origin}, {leg.destination}}));
 
     QTemporaryDir work;
     RouteMeasurement measurement(settings);

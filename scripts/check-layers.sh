@@ -15,6 +15,7 @@ allowed() {
     data/ui)      echo "app app/ui data" ;;
     web)          echo "app" ;;
     web/stub)     echo "app web" ;;
+    web/providers) echo "app web" ;;
     map)          echo "app" ;;
     map/ui)       echo "app app/ui map web browser/ui" ;;
     selection)    echo "app data" ;;

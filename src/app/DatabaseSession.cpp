@@ -134,19 +134,42 @@ QStringList savedListTableLines()
 
 QStringList legCacheTableLines()
 {
-    // The ends are the texts the service was asked with: "lat,lng" of a place
-    // or the store's place text. Metres are the distance as the service's
-    // display text gives it, the figure the tour's total is made of.
+    // The provider that measured the leg ("google", "osrm"): legs of two
+    // providers never mix. The ends are the texts the provider was asked
+    // with: "lat,lng" of a place or the store's place text. Metres are the
+    // distance as the provider gives it, the figure the tour's total is made of.
     return {
         QStringLiteral("CREATE TABLE if not exists `mapa_km` ("),
+        QStringLiteral("  `poskytovatel` varchar(20) NOT NULL DEFAULT 'google',"),
         QStringLiteral("  `odkud` varchar(100) NOT NULL,"),
         QStringLiteral("  `kam` varchar(100) NOT NULL,"),
         QStringLiteral("  `metry` int(11) NOT NULL,"),
         QStringLiteral("  `sekundy` int(11) NOT NULL,"),
         QStringLiteral("  `zjisteno` datetime NOT NULL,"),
-        QStringLiteral("  PRIMARY KEY (`odkud`,`kam`)"),
+        QStringLiteral("  PRIMARY KEY (`poskytovatel`,`odkud`,`kam`)"),
         QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;"),
     };
+}
+
+void addLegProviders(DbConnection &connection)
+{
+    try {
+        const QString found = single(connection, QStringLiteral(
+            "select count(*) from information_schema.columns where table_schema = database() "
+            "and table_name = 'mapa_km' and column_name = 'poskytovatel'"));
+        if (found != QLatin1String("0"))
+            return;
+        // Once per database: the legs kept so far are the Distance Matrix's.
+        run(connection, {QStringLiteral("ALTER TABLE `mapa_km` ADD COLUMN `poskytovatel` varchar(20) NOT NULL "
+                                        "DEFAULT 'google' FIRST, DROP PRIMARY KEY, "
+                                        "ADD PRIMARY KEY (`poskytovatel`,`odkud`,`kam`)")});
+        qInfo("Trasovka: mapa_km keeps the provider of each leg from now on");
+    } catch (const DbError &e) {
+        if (!connection.isConnected())
+            throw;
+        qWarning("Trasovka: mapa_km stays without providers (road distances are then asked every time): %s",
+                 qPrintable(e.message()));
+    }
 }
 
 int neededLabelWidth(DbConnection &connection)
@@ -229,6 +252,7 @@ void start(DbConnection &connection)
     run(connection, savedListTableLines());
     widenSavedLabels(connection);
     run(connection, legCacheTableLines());
+    addLegProviders(connection);
 }
 
 } // namespace trasovka::DatabaseSession

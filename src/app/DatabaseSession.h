@@ -31,9 +31,13 @@ QString unsupportedModesText(const QStringList &modes);
 QString groupConcatStatement();
 // The table of saved lists, created when missing, as lines of one statement.
 QStringList savedListTableLines();
-// The table of road distances already asked of the distance service, shared by
-// everyone who plans tours from this database: one row per leg and direction.
+// The table of road distances already asked of a distance provider, shared
+// by everyone who plans tours from this database: one row per provider, leg
+// and direction.
 QStringList legCacheTableLines();
+// Gives a table of road distances made before providers were told apart its
+// provider column, the legs it holds counting as the Distance Matrix's.
+void addLegProviders(DbConnection &connection);
 
 // The widest document label the overview can make of the enterprise system's
 // columns: a note or order number, "?" when there is none, "/" and the dealer.

@@ -3,7 +3,6 @@
 #include "app/Clock.h"
 #include "app/Database.h"
 #include "app/Error.h"
-#include "web/RouteDistances.h"
 
 #include <QSet>
 
@@ -23,18 +22,13 @@ DistanceCache::DistanceCache(DbConnection &connection) : m_connection(connection
 {
 }
 
-bool DistanceCache::isRoad(const LegDistance &distance)
-{
-    return distance.metres >= 0 && distance.km() <= RouteDistances::MaxLegKm;
-}
-
 bool DistanceCache::fits(const Leg &leg)
 {
     return !leg.origin.isEmpty() && !leg.destination.isEmpty() && leg.origin.size() <= EndLength
            && leg.destination.size() <= EndLength;
 }
 
-LegDistances DistanceCache::find(const QList<Leg> &legs)
+LegDistances DistanceCache::find(const QString &provider, const QList<Leg> &legs)
 {
     LegDistances found;
     if (!isEnabled())
@@ -57,9 +51,9 @@ LegDistances DistanceCache::find(const QList<Leg> &legs)
                                  .arg(m_connection.escape(leg.origin), m_connection.escape(leg.destination)));
             query.close();
             query.clear();
-            query.add(QStringLiteral("select odkud, kam, metry, sekundy from mapa_km where zjisteno >= \"%1\" "
-                                     "and (odkud, kam) in (%2)")
-                          .arg(since, pairs.join(QLatin1Char(','))));
+            query.add(QStringLiteral("select odkud, kam, metry, sekundy from mapa_km where poskytovatel = \"%1\" "
+                                     "and zjisteno >= \"%2\" and (odkud, kam) in (%3)")
+                          .arg(m_connection.escape(provider), since, pairs.join(QLatin1Char(','))));
             query.open();
             for (int row = 0; row < query.recordCount(); ++row) {
                 const Leg leg{query.textAt(row, QStringLiteral("odkud")), query.textAt(row, QStringLiteral("kam"))};
@@ -80,7 +74,7 @@ LegDistances DistanceCache::find(const QList<Leg> &legs)
     return found;
 }
 
-void DistanceCache::store(const LegDistances &legs)
+void DistanceCache::store(const QString &provider, const LegDistances &legs)
 {
     if (!isEnabled() || legs.isEmpty())
         return;
@@ -91,8 +85,9 @@ void DistanceCache::store(const LegDistances &legs)
         QStringList rows;
         for (auto it = legs.cbegin(); it != legs.cend(); ++it) {
             if (fits(it.key()) && isRoad(it.value()))
-                rows.append(QStringLiteral("(\"%1\",\"%2\",%3,%4,\"%5\")")
-                                .arg(m_connection.escape(it.key().origin), m_connection.escape(it.key().destination))
+                rows.append(QStringLiteral("(\"%1\",\"%2\",\"%3\",%4,%5,\"%6\")")
+                                .arg(m_connection.escape(provider), m_connection.escape(it.key().origin),
+                                     m_connection.escape(it.key().destination))
                                 .arg(it.value().metres)
                                 .arg(it.value().seconds)
                                 .arg(now));
@@ -100,7 +95,7 @@ void DistanceCache::store(const LegDistances &legs)
         DbQuery query(m_connection);
         for (qsizetype at = 0; at < rows.size(); at += LegsPerStatement) {
             query.clear();
-            query.add(QStringLiteral("replace into mapa_km (odkud, kam, metry, sekundy, zjisteno) values ")
+            query.add(QStringLiteral("replace into mapa_km (poskytovatel, odkud, kam, metry, sekundy, zjisteno) values ")
                       + rows.mid(at, LegsPerStatement).join(QLatin1Char(',')));
             query.execSql();
         }

@@ -1,15 +1,16 @@
 #pragma once
-// Road distances already asked of the distance service, kept in the table
+// Road distances already asked of a distance provider, kept in the table
 // mapa_km so that a tour measured again, by anyone, asks only for legs it has
-// not had within the last few days. The cache only saves requests: a table
-// that cannot be read or written leaves the measurement asking the service,
-// with a line in the log, and never fails it.
+// not had within the last few days. Each leg is kept under the provider that
+// measured it, and legs of two providers never mix. The cache only saves
+// requests: a table that cannot be read or written leaves the measurement
+// asking the provider, with a line in the log, and never fails it.
 //
 // It runs on the thread of the connection it is given (the window's); the
-// measurements look legs up before their requests start and store what they
-// fetched after they end.
+// runs look legs up before their requests start and store what they fetched
+// after they end.
 
-#include "web/DistanceMatrix.h"
+#include "web/DistanceProvider.h"
 
 #include <QList>
 
@@ -26,16 +27,15 @@ public:
     int days() const { return m_days; }
     bool isEnabled() const { return m_days > 0; }
 
-    // The legs among these that were fetched within the days.
-    LegDistances find(const QList<Leg> &legs);
-    // Keeps the legs with the time of now (Clock::now()), replacing older ones.
-    void store(const LegDistances &legs);
+    // The legs among these that the provider measured within the days.
+    LegDistances find(const QString &provider, const QList<Leg> &legs);
+    // Keeps the provider's legs with the time of now (Clock::now()),
+    // replacing older ones of the same provider.
+    void store(const QString &provider, const LegDistances &legs);
 
 private:
     // Ends longer than the table's columns are not kept.
     static bool fits(const Leg &leg);
-    // A distance a road can have.
-    static bool isRoad(const LegDistance &distance);
 
     DbConnection &m_connection;
     int m_days = 30;

@@ -98,9 +98,10 @@ private slots:
     void aChangeOfTheOverviewStopsTheRunAndSaysSo();
     void aDistanceNoRoadHasIsNotBelievedOrKept();
     void theStoreIsTheHeadersAsItIsNow();
+    void osrmMeasuresFromTheLocatedStore();
 
 private:
-    void start(const QByteArray &header);
+    void start(const QByteArray &header, bool osrm = false);
     void choose(const QStringList &ids);
     Tprehld *prehld() { return m_windows->prehld.get(); }
     Overview &overview() { return m_windows->RuzaZeduzovFrm->overview(); }
@@ -140,12 +141,12 @@ void TestPrehld::cleanup()
     m_stub.reset();
 }
 
-void TestPrehld::start(const QByteArray &header)
+void TestPrehld::start(const QByteArray &header, bool osrm)
 {
-    const ServiceSettings s = m_stub->settings();
+    const ServiceSettings s = osrm ? m_stub->osrmSettings() : m_stub->settings();
     m_app->writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\n" + header + "\n[Services]\nGeocodingUrl="
                            + s.geocodingUrl.toUtf8() + "\nDistanceMatrixUrl=" + s.distanceMatrixUrl.toUtf8()
-                           + "\nApiKey=" + s.apiKey.toUtf8() + "\n");
+                           + "\nApiKey=" + s.apiKey.toUtf8() + "\nDistanceProvider=" + s.distanceProvider.toUtf8() + "\n");
     m_windows = m_app->makeWindows(m_engine->profile());
     m_windows->RuzaZeduzovFrm->show();
     QTRY_VERIFY_WITH_TIMEOUT(m_windows->RuzaZeduzovFrm->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(),
@@ -645,6 +646,36 @@ void TestPrehld::theStoreIsTheHeadersAsItIsNow()
     QVERIFY(!prehld()->isMeasuring());
     QTest::qWait(100);
     QVERIFY(m_stub->requests().isEmpty());
+}
+
+// An OSRM server takes coordinates only: the store is asked about by where
+// the geocoding service located it; a store it cannot locate is said so.
+void TestPrehld::osrmMeasuresFromTheLocatedStore()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True", true);
+    choose({QStringLiteral("101"), QStringLiteral("201")});
+    m_stub->clearRequests();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(labelText(prehld(), "Label5").startsWith(QStringLiteral("cca: ")), 20000);
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+    QVERIFY2(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))).startsWith(QStringLiteral("Brno,Cesko - Jihlava")),
+             qPrintable(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")))));
+    QStringList paths;
+    for (const ServiceStub::Request &r : m_stub->requests())
+        if (r.path.contains(QLatin1String("/table/")))
+            paths << r.path;
+    QCOMPARE(paths.size(), 3);
+    QCOMPARE(paths.first(), QStringLiteral("/table/v1/driving/16.6068,49.1951;15.5912,49.3961"));
+
+    // A store nobody can find on the map.
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    m_windows->RuzaZeduzovFrm->findChild<QLineEdit *>(QStringLiteral("suiEdit2"))->setText(QStringLiteral("Atlantida"));
+    choose({QStringLiteral("101")});
+    m_prompts->clear();
+    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    QCOMPARE(m_prompts->texts(),
+             QStringList{QStringLiteral("Místo skladu „Atlantida,Cesko“ se nepodařilo najít na mapě, vzdálenosti proto nelze zjistit.")});
+    QVERIFY(!prehld()->isMeasuring());
 }
 
 QTEST_MAIN(TestPrehld)

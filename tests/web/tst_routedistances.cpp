@@ -14,7 +14,6 @@
 #include <optional>
 
 using namespace trasovka;
-using RouteDistances::legDistance;
 using RouteDistances::zpracuj;
 
 namespace {
@@ -78,6 +77,12 @@ QString requestFailedReply(const QString &status)
         .arg(status);
 }
 
+// The request for one leg, as the provider the settings name builds it.
+QString requestUrl(ServiceSettings settings, const QString &origin, const QString &destination)
+{
+    return makeDistanceProvider(settings)->requestUrl({{origin}, {destination}});
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -115,7 +120,7 @@ private slots:
         QFETCH(QString, url);
         ServiceSettings settings;
         settings.apiKey = key;
-        const QString built = RouteDistances::requestUrl(settings, origin, destination);
+        const QString built = ::requestUrl(settings, origin, destination);
         QCOMPARE(built, url);
         // Whatever the texts, the service reads back exactly them.
         const QUrlQuery query(QUrl(built, QUrl::StrictMode));
@@ -129,7 +134,7 @@ private slots:
         ServiceSettings settings;
         settings.distanceMatrixUrl = QStringLiteral("http://127.0.0.1:8765/maps/api/distancematrix/json");
         settings.apiKey = QStringLiteral("offline-demo");
-        QCOMPARE(RouteDistances::requestUrl(settings, QStringLiteral("49.2,15.8"), QStringLiteral("Trebic,Cesko")),
+        QCOMPARE(::requestUrl(settings, QStringLiteral("49.2,15.8"), QStringLiteral("Trebic,Cesko")),
                  QStringLiteral("http://127.0.0.1:8765/maps/api/distancematrix/json?units=metrics&origins=49.2,15.8"
                                 "&destinations=Trebic,Cesko&key=offline-demo"));
     }
@@ -169,15 +174,15 @@ private slots:
         QCOMPARE(read.has_value(), km.has_value());
         if (km)
             QCOMPARE(*read, *km);
-        // The leg kept and summed up is read the same way.
-        const QJsonObject element = QJsonDocument::fromJson(okReply(text).toUtf8())
-                                        .object()
-                                        .value(QLatin1String("rows")).toArray().at(0).toObject()
-                                        .value(QLatin1String("elements")).toArray().at(0).toObject();
-        const std::optional<LegDistance> leg = legDistance(element);
-        QCOMPARE(leg.has_value(), km.has_value());
+        // The leg kept and summed up is read the same way, and one that is
+        // not read is said to have failed.
+        const DistanceBlock block{{QStringLiteral("A")}, {QStringLiteral("B")}};
+        const auto reply = makeDistanceProvider(ServiceSettings{})->legs(okReply(text).toUtf8(), block);
+        QVERIFY(reply);
+        QCOMPARE(reply->legs.size() + reply->failures.size(), 1);
+        QCOMPARE(reply->legs.contains({QStringLiteral("A"), QStringLiteral("B")}), km.has_value());
         if (km)
-            QCOMPARE(leg->metres, int(std::lround(*km * 1000)));
+            QCOMPARE(reply->legs.value({QStringLiteral("A"), QStringLiteral("B")}).metres, int(std::lround(*km * 1000)));
     }
 
     // The number is the service's, so the user's regional settings play no part.
@@ -222,6 +227,52 @@ private slots:
     {
         QFETCH(QString, reply);
         QCOMPARE(zpracuj(reply), std::optional<double>());
+    }
+
+    // An OSRM server's table: every end by its coordinates (longitude first)
+    // in the path, the origins and destinations by their places among them.
+    void osrmTable()
+    {
+        ServiceSettings settings;
+        settings.distanceProvider = QStringLiteral("osrm");
+        settings.distanceMatrixUrl = QStringLiteral("http://127.0.0.1:5000/");
+        settings.apiKey = QStringLiteral("never-sent");
+        const auto provider = makeDistanceProvider(settings);
+        QCOMPARE(provider->name(), QStringLiteral("osrm"));
+        QVERIFY(!provider->takesPlaceNames());
+        const DistanceBlock block{{QStringLiteral("49.2149,15.8817"), QStringLiteral("49.2455,15.7696")},
+                                  {QStringLiteral("49.2455,15.7696"), QStringLiteral("-33.8688,151.2093")}};
+        QCOMPARE(provider->requestUrl(block),
+                 QStringLiteral("http://127.0.0.1:5000/table/v1/driving/15.8817,49.2149;15.7696,49.2455;151.2093,-33.8688"
+                                "?annotations=distance&sources=0;1&destinations=1;2"));
+
+        const QByteArray reply = "{\"code\":\"Ok\",\"distances\":[[10234.6,null],[0,7200000.5]],"
+                                 "\"sources\":[],\"destinations\":[]}";
+        const auto legs = provider->legs(reply, block);
+        QVERIFY(legs);
+        QCOMPARE(legs->legs.size(), 1);
+        QCOMPARE(legs->legs.value({block.origins.at(0), block.destinations.at(0)}).metres, 10235);
+        // No route, and a distance no road has; the leg from an end to itself is none.
+        QCOMPARE(legs->failures.size(), 2);
+        QVERIFY(legs->failures.contains({block.origins.at(0), block.destinations.at(1)}));
+        QVERIFY(legs->failures.contains({block.origins.at(1), block.destinations.at(1)}));
+
+        for (const QByteArray &wrong : {QByteArray("{\"code\":\"InvalidQuery\",\"message\":\"x\"}"),
+                                        QByteArray("{\"code\":\"Ok\",\"distances\":[[1,2]]}"),
+                                        QByteArray("<html>502</html>")})
+            QVERIFY2(!provider->legs(wrong, block), wrong.constData());
+    }
+
+    // A provider no file declares is the Distance Matrix.
+    void unknownProviderIsTheDistanceMatrix()
+    {
+        ServiceSettings settings;
+        settings.distanceProvider = QStringLiteral("nic");
+        QCOMPARE(makeDistanceProvider(settings)->name(), QStringLiteral("google"));
+        QStringList names;
+        for (const DistanceProviderEntry *entry : distanceProviderEntries())
+            names << QString::fromLatin1(entry->name);
+        QVERIFY2(names.contains(QStringLiteral("google")) && names.contains(QStringLiteral("osrm")), qPrintable(names.join(u',')));
     }
 
     // Place names in the reply may hold the words the old text search cut at.

@@ -7,7 +7,7 @@
 #include "app/DatabaseSession.h"
 #include "support/TestDatabase.h"
 #include "web/DistanceCache.h"
-#include "web/DistanceMatrix.h"
+#include "web/DistanceProvider.h"
 #include "web/RouteDistances.h"
 #include "web/TourOptimisation.h"
 #include "web/stub/ServiceStub.h"
@@ -199,21 +199,21 @@ private slots:
         QFETCH(int, destinations);
         QFETCH(QString, status);
         const QList<RouteStop> places = gridPlaces(26);
-        DistanceMatrix::Block block;
+        DistanceBlock block;
         for (int i = 0; i < origins; ++i)
             block.origins.append(places.at(i).gps);
         for (int i = 0; i < destinations; ++i)
             block.destinations.append(places.at(places.size() - 1 - i).gps);
         QByteArray reply;
         std::atomic<bool> abort{false};
-        QCOMPARE(FetchReply(DistanceMatrix::requestUrl(m_stub->settings(), block.origins, block.destinations),
-                            m_tmp->filePath(QStringLiteral("google.txt")), {}, abort, reply),
+        const auto provider = makeDistanceProvider(m_stub->settings());
+        QCOMPARE(FetchReply(provider->requestUrl(block), m_tmp->filePath(QStringLiteral("google.txt")), {}, abort, reply),
                  FetchResult::Whole);
         QVERIFY2(reply.contains("\"status\" : \"" + status.toUtf8() + '"'), reply.left(300).constData());
-        const auto legs = DistanceMatrix::legs(QString::fromUtf8(reply), block);
+        const auto legs = provider->legs(reply, block);
         QCOMPARE(legs.has_value(), status == QLatin1String("OK"));
         if (legs)
-            QCOMPARE(legs->size(), origins * destinations);
+            QCOMPARE(legs->legs.size(), origins * destinations);
     }
 
     // A leg measured once is taken from mapa_km the next time, by a
@@ -323,6 +323,89 @@ private slots:
         const Outcome optimised = optimise(tour, {kOkrisky, kBrno, kZnojmo});
         QVERIFY2(optimised.event.startsWith(QStringLiteral("failed: Nelze zjistit vzdálenost")), qPrintable(optimised.event));
         QVERIFY(!storedLegs().contains(kOkrisky.gps + QStringLiteral(" > ") + kBrno.gps));
+    }
+
+    // An office's own OSRM server: no key, every end by its coordinates (the
+    // store's located ones), the same tour; its legs are kept apart from the
+    // Distance Matrix's, and neither provider takes the other's.
+    void osrmMeasuresAndOrdersOnItsOwn()
+    {
+        const TourStop store{kStore, QStringLiteral("49.2149,15.8817")};
+        const QList<RouteStop> stops{kOkrisky, kBrno, kZnojmo};
+        RouteMeasurement route(m_stub->osrmSettings());
+        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        route.setCache(m_cache.get());
+        QSignalSpy ended(&route, &RouteMeasurement::ended);
+        QString total;
+        QString hint;
+        QObject context;
+        QObject::connect(&route, &RouteMeasurement::finished, &context, [&](const QString &t, const QString &h) {
+            total = t;
+            hint = h;
+        });
+        route.start(store, stops);
+        QVERIFY(ended.wait(20000));
+        QVERIFY2(total.startsWith(QStringLiteral("cca: ")), qPrintable(total));
+        // The store is named as the dispatcher knows it, asked by its coordinates.
+        QVERIFY2(hint.startsWith(kStore + QStringLiteral(" - Okrisky")), qPrintable(hint));
+        QCOMPARE(m_stub->requests().size(), 4);
+        for (const ServiceStub::Request &r : m_stub->requests()) {
+            QVERIFY2(r.path.startsWith(QStringLiteral("/table/v1/driving/15.8817,49.2149;")) || !r.path.contains(kStore),
+                     qPrintable(r.target));
+            QVERIFY2(r.path.startsWith(QStringLiteral("/table/v1/driving/")) && !r.target.contains(QStringLiteral("key")),
+                     qPrintable(r.target));
+        }
+        QCOMPARE(scalar(QStringLiteral("select group_concat(distinct poskytovatel) from mapa_km")), QStringLiteral("osrm"));
+
+        // The optimisation: all 4 x 3 legs in one table request, the four
+        // measured taken from the cache.
+        m_stub->clearRequests();
+        TourOptimisation tour(m_stub->osrmSettings());
+        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tour.setCache(m_cache.get());
+        QSignalSpy tourEnded(&tour, &TourOptimisation::ended);
+        QList<int> order;
+        QObject::connect(&tour, &TourOptimisation::finished, &context, [&](const QList<int> &o, const LegDistances &) { order = o; });
+        tour.start(store, stops);
+        QVERIFY(tourEnded.wait(20000));
+        QCOMPARE(order.size(), 3);
+        QCOMPARE(m_stub->requests().size(), 1);
+        QCOMPARE(rowCount(), 12);
+
+        // The Distance Matrix has had none of these legs.
+        m_stub->clearRequests();
+        RouteMeasurement google(m_stub->settings());
+        google.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        google.setCache(m_cache.get());
+        QCOMPARE(measure(google, stops).event, QStringLiteral("finished"));
+        QCOMPARE(m_stub->requests().size(), 4);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from mapa_km where poskytovatel = 'google'")), QStringLiteral("4"));
+    }
+
+    // A table of road distances from before providers were told apart:
+    // given its provider column once, its legs count as the Distance Matrix's.
+    void legsKeptBeforeProvidersAreTheDistanceMatrixs()
+    {
+        m_connection->execute(QStringLiteral("drop table mapa_km"));
+        m_connection->execute(QStringLiteral(
+            "CREATE TABLE mapa_km (odkud varchar(100) NOT NULL, kam varchar(100) NOT NULL, metry int(11) NOT NULL, "
+            "sekundy int(11) NOT NULL, zjisteno datetime NOT NULL, PRIMARY KEY (odkud, kam)) "
+            "ENGINE=InnoDB DEFAULT CHARSET=cp1250"));
+        m_connection->execute(QStringLiteral("insert into mapa_km values ('Trebic,Cesko', '49.2455,15.7696', 6200, 400, "
+                                             "'2026-11-30 08:00:00'), ('49.2455,15.7696', 'Trebic,Cesko', 6100, 400, "
+                                             "'2026-11-30 08:00:00')"));
+        DatabaseSession::addLegProviders(*m_connection);
+        DatabaseSession::addLegProviders(*m_connection); // once is enough
+        QCOMPARE(storedLegs().size(), 2);
+        QCOMPARE(scalar(QStringLiteral("select group_concat(distinct poskytovatel) from mapa_km")), QStringLiteral("google"));
+
+        RouteMeasurement route(m_stub->settings());
+        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        route.setCache(m_cache.get());
+        const Outcome outcome = measure(route, {kOkrisky});
+        QCOMPARE(outcome.event, QStringLiteral("finished"));
+        QCOMPARE(outcome.total, QStringLiteral("cca:  12 km"));
+        QCOMPARE(m_stub->requests().size(), 0);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "app/Version.h"
 
 #include "app/DatabaseSession.h"
+#include "app/Error.h"
 #include "app/Settings.h"
 #include "app/TextHelpers.h"
 #include "app/TourStop.h"
@@ -539,6 +540,14 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
         return;
     Tprehld::Context context;
     context.sklad = [this] { return sklad(); };
+    context.storeCoordinates = [this] {
+        try {
+            return m_store->coordinates(sklad());
+        } catch (const Error &e) {
+            qWarning("Trasovka: store place not located for the tour: %s", qPrintable(e.message()));
+            return QString();
+        }
+    };
     context.storeShown = [this] { return header->suiCheckBox4->isChecked(); };
     context.orders = [this] { return header->suiRadioButton1->isChecked(); };
     context.sessionFolder = m_paths.sessionFolder;

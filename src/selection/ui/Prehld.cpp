@@ -340,19 +340,31 @@ QString Tprehld::storePlace() const
     return m_context.sklad ? m_context.sklad() : QString();
 }
 
-bool Tprehld::storeReady()
+std::optional<TourStop> Tprehld::tourStore()
 {
     if (!m_context.storeShown || !m_context.storeShown()) {
         ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
-        return false;
+        return std::nullopt;
     }
-    if (storePlace().isEmpty()) {
+    const QString place = storePlace();
+    if (place.isEmpty()) {
         ShowError(QStringLiteral("Není zadáno místo skladu: vyplňte ho v záhlaví vedle „ukázat“, odkud trasa začíná "
                                  "a kam se vrací."),
                   QString::fromLatin1(kCaption));
-        return false;
+        return std::nullopt;
     }
-    return true;
+    TourStop store{place, place};
+    if (!m_route->provider().takesPlaceNames()) {
+        // The provider knows places by their coordinates only.
+        store.gps = m_context.storeCoordinates ? m_context.storeCoordinates() : QString();
+        if (store.gps.isEmpty()) {
+            ShowError(QStringLiteral("Místo skladu „%1“ se nepodařilo najít na mapě, vzdálenosti proto nelze zjistit.")
+                          .arg(place),
+                      QString::fromLatin1(kCaption));
+            return std::nullopt;
+        }
+    }
+    return store;
 }
 
 void Tprehld::suiButton1Click()
@@ -370,9 +382,10 @@ void Tprehld::suiButton1Click()
 
 void Tprehld::suiButton3Click()
 {
-    if (isMeasuring() || !storeReady())
+    if (isMeasuring())
         return;
-    m_route->start(storePlace(), m_overview.tourStops());
+    if (const std::optional<TourStop> store = tourStore())
+        m_route->start(*store, m_overview.tourStops());
 }
 
 void Tprehld::optimizeOrder()
@@ -390,10 +403,12 @@ void Tprehld::optimizeOrder()
     }
     if (places.size() <= 1)
         return; // one place or none: every order is the same
-    if (!storeReady())
+    const std::optional<TourStop> store = tourStore();
+    if (!store)
         return;
     m_tourPlaces = names;
-    m_tour->start(storePlace(), places);
+    m_tourStore = *store;
+    m_tour->start(*store, places);
 }
 
 void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
@@ -411,14 +426,8 @@ void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
 
     // The summary of the new order comes from the distances just had: no
     // request more.
-    const auto km = [&legs](const QString &from, const QString &to) {
-        if (from == to)
-            return 0.0;
-        const auto it = legs.constFind({from, to});
-        return it == legs.cend() ? -1.0 : it->km();
-    };
     const TourStops stops = m_overview.tourStops();
-    const RouteDistances::Summary summary = RouteDistances::summarise(storePlace(), stops, km);
+    const RouteDistances::Summary summary = RouteDistances::summarise(m_tourStore, stops, legs);
     if (!summary.ok) {
         ShowError(summary.message, QString::fromLatin1(kCaption));
         return;

@@ -8,12 +8,13 @@
 #include "app/Database.h"
 #include "app/ServiceSettings.h"
 #include "app/TourStop.h"
-#include "web/DistanceMatrix.h"
+#include "web/DistanceProvider.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -34,7 +35,10 @@ class Tprehld : public QWidget {
 public:
     // What the window needs of the main window, read when it is used.
     struct Context {
-        std::function<QString()> sklad;       // the store place as the route service gets it, now
+        std::function<QString()> sklad;       // the store place as the map services get it, now
+        // The store's located coordinates, for a provider that takes no
+        // place names; empty when it cannot be located.
+        std::function<QString()> storeCoordinates;
         std::function<bool()> storeShown;     // the header's "ukázat"
         std::function<bool()> orders;         // " příkazy" chosen (else delivery notes)
         QString sessionFolder;                // this run's dokl.pdf, google.txt; ends with '/'
@@ -98,8 +102,10 @@ private:
     void overviewChanged();
     // The store place from the header as it is now.
     QString storePlace() const;
-    // "ukázat" is on and the store place filled in; says what is missing otherwise.
-    bool storeReady();
+    // The store as the tour starts and ends there: "ukázat" on, the store
+    // place filled in and, for a provider that takes coordinates only,
+    // located. Nothing, after saying what is missing, otherwise.
+    std::optional<TourStop> tourStore();
     void setMeasuring(bool measuring);
     void showTotals();
 
@@ -110,8 +116,10 @@ private:
     std::unique_ptr<DistanceCache> m_cache;
     RouteMeasurement *m_route;
     TourOptimisation *m_tour;
-    // The places handed to the optimisation, in the order it indexes them.
+    // The places handed to the optimisation, in the order it indexes them,
+    // and the store it started from.
     QStringList m_tourPlaces;
+    TourStop m_tourStore;
     // The overview is being put in the optimised order.
     bool m_arranging = false;
 

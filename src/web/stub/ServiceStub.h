@@ -7,6 +7,10 @@
 //       XML GeocodeResponse; the place is looked up by the postal code (the
 //       address up to its first comma, blanks removed), or else by its name
 //       (a store place "Trebic,Cesko": letters compared without diacritics).
+//   .../table/v1/driving/lng,lat;lng,lat?annotations=distance&sources=0&destinations=1
+//       JSON of an OSRM server's table service: the metres of each pair
+//       (null without a route), at most 100 coordinates; the distances as
+//       below, the ends being the coordinates "lat,lng".
 //   .../distancematrix/json?units=metrics&origins=A|B&destinations=C|D&key=K
 //       JSON in the service's layout (three-space indent, "status" : "OK"), a
 //       row per origin and an element per destination, within the service's
@@ -95,6 +99,8 @@ public:
     QString baseUrl() const; // http://127.0.0.1:<port>
     // Settings that send both services here, with the given key.
     ServiceSettings settings(const QString &apiKey = QStringLiteral("stub-key")) const;
+    // The same with road distances from the OSRM table service here.
+    ServiceSettings osrmSettings() const;
     int httpsPort() const;
     QString httpsBaseUrl() const; // https://127.0.0.1:<port>
     ServiceSettings httpsSettings(const QString &apiKey = QStringLiteral("stub-key")) const;
