@@ -27,34 +27,43 @@ long double databaseNumber(const QString &text)
 
 } // namespace
 
+QString DocumentRef::label() const
+{
+    return number.isEmpty() ? dokladd + QStringLiteral("?/") + dealer : number + QLatin1Char('/') + dealer;
+}
+
+QString OverviewEntry::quantityText() const
+{
+    return Overview::quantityText(quantity, unit);
+}
+
+const QList<TotalUnit> &Overview::totalUnits()
+{
+    // The suffixes are three characters each, one-letter units padded.
+    static const QList<TotalUnit> units{
+        {QStringLiteral("T"), QStringLiteral(" T ")},
+        {QStringLiteral("VJ"), QStringLiteral(" VJ")},
+        {QStringLiteral("L"), QStringLiteral(" L ")},
+        {QStringLiteral("KG"), QStringLiteral(" KG")},
+    };
+    return units;
+}
+
+int Overview::totalIndex(const QString &unit)
+{
+    const QList<TotalUnit> &units = totalUnits();
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        if (unit.compare(units.at(i).unit, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
 Overview::Overview(QObject *parent) : QObject(parent)
 {
-    for (int u = 0; u < UnitCount; ++u)
-        m_labels[u] = QStringLiteral("0,000") + suffix(Unit(u));
-}
-
-Overview::Unit Overview::unitOf(const QString &unitText)
-{
-    static const char *const names[UnitCount] = {"T", "VJ", "L", "KG"};
-    for (int u = 0; u < UnitCount; ++u)
-        if (unitText.compare(QLatin1String(names[u]), Qt::CaseInsensitive) == 0)
-            return Unit(u);
-    return NoUnit;
-}
-
-QString Overview::suffix(Unit unit)
-{
-    switch (unit) {
-    case T:
-        return QStringLiteral(" T ");
-    case VJ:
-        return QStringLiteral(" VJ");
-    case L:
-        return QStringLiteral(" L ");
-    case KG:
-        return QStringLiteral(" KG");
-    default:
-        return QString();
+    for (const TotalUnit &unit : totalUnits()) {
+        m_totals.append(0);
+        m_labels.append(QStringLiteral("0,000") + unit.suffix);
     }
 }
 
@@ -63,39 +72,35 @@ QString Overview::quantityText(long double quantity, const QString &mj)
     return NumberFormats::quantity(quantity) + QLatin1Char(' ') + (mj + QLatin1Char(' ')).left(2);
 }
 
-QString Overview::documentLabel(const QString &cislodokla, const QString &dealer, const QString &dokladd)
+void Overview::setTotal(int index, long double value)
 {
-    return cislodokla.isEmpty() ? dokladd + QStringLiteral("?/") + dealer : cislodokla + QLatin1Char('/') + dealer;
-}
-
-void Overview::setTotal(Unit unit, long double value)
-{
-    m_totals[unit] = value;
-    m_labels[unit] = NumberFormats::quantity(value) + suffix(unit);
+    m_totals[index] = value;
+    m_labels[index] = NumberFormats::quantity(value) + totalUnits().at(index).suffix;
 }
 
 void Overview::append(const OverviewRow &row)
 {
-    const long double quantity = databaseNumber(row.mnozstvi);
-    m_entries.append({quantityText(quantity, row.mj), row.identrad,
-                      documentLabel(row.cislodokla, row.dealer, row.dokladd), row.odbPosta, row.gps});
-    if (const Unit unit = unitOf(row.mj); unit != NoUnit)
-        setTotal(unit, m_totals[unit] + quantity);
+    OverviewEntry entry;
+    entry.id = row.identrad;
+    entry.document = {row.cislodokla, row.dokladd, row.dealer};
+    entry.place = row.odbPosta;
+    entry.gps = row.gps;
+    entry.quantity = databaseNumber(row.mnozstvi);
+    entry.unit = row.mj;
+    m_entries.append(entry);
+    if (const int index = totalIndex(entry.unit); index >= 0)
+        setTotal(index, m_totals.at(index) + entry.quantity);
     emit changed();
 }
 
 bool Overview::removeFirst(const QString &id)
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).id != id)
+        const OverviewEntry &entry = m_entries.at(i);
+        if (entry.id != id)
             continue;
-        const QString text = m_entries.at(i).quantity;
-        // The entry's own text: the number, a blank and two unit characters.
-        const Unit unit = unitOf(text.right(2).trimmed());
-        if (unit != NoUnit) {
-            if (const auto shown = NumberFormats::parseQuantity(text.left(text.size() - 3)))
-                setTotal(unit, m_totals[unit] - *shown);
-        }
+        if (const int index = totalIndex(entry.unit); index >= 0)
+            setTotal(index, m_totals.at(index) - entry.quantity);
         m_entries.removeAt(i);
         emit changed();
         return true;
@@ -173,14 +178,17 @@ bool Overview::arrangeByPlace(const QStringList &places)
 void Overview::clear()
 {
     m_entries.clear();
-    for (int u = 0; u < UnitCount; ++u)
-        setTotal(Unit(u), 0);
+    for (int index = 0; index < m_totals.size(); ++index)
+        setTotal(index, 0);
     emit changed();
 }
 
 QStringList Overview::prehl() const
 {
-    return column(m_entries, &OverviewEntry::quantity);
+    QStringList list;
+    for (const OverviewEntry &e : m_entries)
+        list.append(e.quantityText());
+    return list;
 }
 
 QStringList Overview::prehlos() const
@@ -190,7 +198,10 @@ QStringList Overview::prehlos() const
 
 QStringList Overview::prehldd() const
 {
-    return column(m_entries, &OverviewEntry::label);
+    QStringList list;
+    for (const OverviewEntry &e : m_entries)
+        list.append(e.label());
+    return list;
 }
 
 QStringList Overview::prehlmisto() const

@@ -1,8 +1,10 @@
 #pragma once
 // The overview: the dispatcher's list of chosen document rows in the order
-// they were chosen, with the totals of the four units. One list of entries;
-// the lists the other windows read by index (prehl, prehldd, ...) are made
-// from it, so they cannot drift apart.
+// they were chosen, with the totals of the units that have them. Each entry
+// holds values (the document, its place and coordinates, the quantity as a
+// number and its unit); the texts every window shows are made from them,
+// and the lists the other windows read by index (prehl, prehldd, ...) are
+// made from the one list of entries, so they cannot drift apart.
 
 #include "app/TourStop.h"
 
@@ -25,19 +27,47 @@ struct OverviewRow {
     QString gps;
 };
 
+// A document as the overview knows it: a delivery note's or order's number
+// and dealer, or the document number without one.
+struct DocumentRef {
+    QString number;  // cislodokla; empty for a line without one
+    QString dokladd; // the document it is known by then
+    QString dealer;
+    // "24067/D01", or "4711?/05" without a number.
+    QString label() const;
+    friend bool operator==(const DocumentRef &, const DocumentRef &) = default;
+};
+
 struct OverviewEntry {
-    QString quantity; // prehl: " 5,000 T "
-    QString id;       // prehlos: identrad
-    QString label;    // prehldd: "24067/D01", or "4711?/05" without a note number
-    QString place;    // prehlmisto: the post office
-    QString gps;      // prehlgps: "lat,lng"
+    QString id;           // identrad
+    DocumentRef document;
+    QString place;        // the post office
+    QString gps;          // "lat,lng"
+    long double quantity = 0; // as read, not rounded
+    QString unit;         // mj as the document has it
+
+    // prehldd: the document's label.
+    QString label() const { return document.label(); }
+    // prehl: " 5,000 T ", the quantity pattern, a blank and the unit as two characters.
+    QString quantityText() const;
     friend bool operator==(const OverviewEntry &, const OverviewEntry &) = default;
+};
+
+// A unit whose quantities are summed up: its name (compared without regard
+// to case) and the three characters its total's label ends with.
+struct TotalUnit {
+    QString unit;
+    QString suffix;
 };
 
 class Overview : public QObject {
     Q_OBJECT
 public:
-    enum Unit { T, VJ, L, KG, UnitCount, NoUnit = UnitCount };
+    // The units that have totals, in the order of their rows on the panel.
+    // A unit more is a row more here; the window lays out a total for each.
+    static const QList<TotalUnit> &totalUnits();
+    // The row of a unit in that table; -1 for a unit without a total.
+    static int totalIndex(const QString &unit);
 
     explicit Overview(QObject *parent = nullptr);
 
@@ -48,8 +78,8 @@ public:
     // Appends the entry of a row and counts its quantity (not rounded) in its
     // unit's total.
     void append(const OverviewRow &row);
-    // Removes the first entry with this id, taking the quantity it shows off
-    // its unit's total. False when no entry has the id.
+    // Removes the first entry with this id, taking its quantity off its
+    // unit's total. False when no entry has the id.
     bool removeFirst(const QString &id);
     // Swaps an entry with its neighbour; the totals stay. False at the edge.
     bool moveUp(int index);
@@ -74,30 +104,29 @@ public:
     QStringList prehlmisto() const;
     QStringList prehlgps() const;
 
-    long double total(Unit unit) const { return m_totals[unit]; }
-    long double soucet() const { return m_totals[T]; }
-    long double soucetvj() const { return m_totals[VJ]; }
-    long double soucetl() const { return m_totals[L]; }
-    long double soucetkg() const { return m_totals[KG]; }
+    // A total by its row in totalUnits(), or by its unit's name.
+    long double total(int index) const { return m_totals.value(index); }
+    long double total(const QString &unit) const { return total(totalIndex(unit)); }
     // The caption of a total's label: "0,000 T " until the first change.
-    QString totalLabel(Unit unit) const { return m_labels[unit]; }
+    QString totalLabel(int index) const { return m_labels.value(index); }
+    QString totalLabel(const QString &unit) const { return totalLabel(totalIndex(unit)); }
+    long double soucet() const { return total(QStringLiteral("T")); }
+    long double soucetvj() const { return total(QStringLiteral("VJ")); }
+    long double soucetl() const { return total(QStringLiteral("L")); }
+    long double soucetkg() const { return total(QStringLiteral("KG")); }
 
-    // "T", "vj" ... compared without regard to case; anything else is NoUnit.
-    static Unit unitOf(const QString &unitText);
-    static QString suffix(Unit unit);
     // " 5,000 T ": the quantity pattern, a blank and the unit as two characters.
     static QString quantityText(long double quantity, const QString &mj);
-    static QString documentLabel(const QString &cislodokla, const QString &dealer, const QString &dokladd);
 
 signals:
     void changed();
 
 private:
-    void setTotal(Unit unit, long double value);
+    void setTotal(int index, long double value);
 
     QList<OverviewEntry> m_entries;
-    long double m_totals[UnitCount] = {0, 0, 0, 0};
-    QString m_labels[UnitCount];
+    QList<long double> m_totals;
+    QStringList m_labels;
 };
 
 } // namespace trasovka

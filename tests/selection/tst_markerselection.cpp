@@ -171,9 +171,9 @@ void TestMarkerSelection::threeIdsConfirmedAsTheyStand()
     QVERIFY(QRegularExpression(QStringLiteral("^_map_vyb[A-Za-z0-9]{5}$")).match(tables.first()).hasMatch());
     QCOMPARE(overview().prehlos(), (QStringList{"201", "202", "203"}));
     QCOMPARE(overview().prehl(), (QStringList{" 8,000 T ", " 12,500 VJ", " 2,000 ks"}));
-    QCOMPARE(overview().totalLabel(Overview::T), QStringLiteral(" 8,000 T "));
-    QCOMPARE(overview().totalLabel(Overview::VJ), QStringLiteral(" 12,500 VJ"));
-    QCOMPARE(overview().totalLabel(Overview::L), QStringLiteral("0,000 L "));
+    QCOMPARE(overview().totalLabel("T"), QStringLiteral(" 8,000 T "));
+    QCOMPARE(overview().totalLabel("VJ"), QStringLiteral(" 12,500 VJ"));
+    QCOMPARE(overview().totalLabel("L"), QStringLiteral("0,000 L "));
     QVERIFY(choiceTables(m_app->db).isEmpty());
 }
 
@@ -242,7 +242,7 @@ void TestMarkerSelection::removalTakesFirstEntriesOnly()
     window()->ukaz(QStringLiteral("Z101"));
     QVERIFY(overview().isEmpty());
     QVERIFY(!headerLocked());
-    QCOMPARE(overview().totalLabel(Overview::T), QStringLiteral(" 0,000 T "));
+    QCOMPARE(overview().totalLabel("T"), QStringLiteral(" 0,000 T "));
 }
 
 void TestMarkerSelection::lettersAndCase_data()

@@ -140,8 +140,8 @@ void TestOverview::entryTexts()
     Overview o;
     o.append(row(QStringLiteral("1201"), mnozstvi, mj, cislodokla, QStringLiteral("05"), dokladd));
     QCOMPARE(o.count(), 1);
-    QCOMPARE(o.entries().first().quantity, quantity);
-    QCOMPARE(o.entries().first().label, label);
+    QCOMPARE(o.entries().first().quantityText(), quantity);
+    QCOMPARE(o.entries().first().label(), label);
     QCOMPARE(o.entries().first().id, QStringLiteral("1201"));
     QCOMPARE(o.entries().first().place, QStringLiteral("Jihlava"));
     QCOMPARE(o.entries().first().gps, QStringLiteral("49.39,15.59"));
@@ -151,29 +151,31 @@ void TestOverview::totalsFollowAppendsAndRemovals()
 {
     Overview o;
     QSignalSpy changed(&o, &Overview::changed);
-    const QString lStart = o.totalLabel(Overview::L);
+    const QString lStart = o.totalLabel("L");
     o.append(row(QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("T")));
     o.append(row(QStringLiteral("2"), QStringLiteral("12.5"), QStringLiteral("VJ")));
     o.append(row(QStringLiteral("3"), QStringLiteral("1500"), QStringLiteral("kg")));
     QCOMPARE(changed.count(), 3);
     QCOMPARE(o.prehl(), (QStringList{" 5,000 T ", " 12,500 VJ", "1 500,000 kg"}));
-    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral(" 5,000 T "));
-    QCOMPARE(o.totalLabel(Overview::VJ), QStringLiteral(" 12,500 VJ"));
-    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral("1 500,000 KG"));
-    QCOMPARE(o.totalLabel(Overview::L), lStart);
+    QCOMPARE(o.totalLabel("T"), QStringLiteral(" 5,000 T "));
+    QCOMPARE(o.totalLabel("VJ"), QStringLiteral(" 12,500 VJ"));
+    QCOMPARE(o.totalLabel("KG"), QStringLiteral("1 500,000 KG"));
+    QCOMPARE(o.totalLabel("L"), lStart);
     QCOMPARE(double(o.soucetkg()), 1500.0);
 
     QVERIFY(o.removeFirst(QStringLiteral("3")));
     QCOMPARE(double(o.soucetkg()), 0.0);
-    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral(" 0,000 KG"));
+    QCOMPARE(o.totalLabel("KG"), QStringLiteral(" 0,000 KG"));
     QCOMPARE(o.prehlos(), (QStringList{"1", "2"}));
 
-    // A quantity of more decimals is counted whole but taken off as shown.
+    // A quantity of more decimals is counted whole and taken off whole:
+    // the entry keeps its number, not the text it shows.
     o.append(row(QStringLiteral("4"), QStringLiteral("0.0004"), QStringLiteral("T")));
     QCOMPARE(double(o.soucet()), 5.0004);
+    QCOMPARE(o.totalLabel("T"), QStringLiteral(" 5,000 T "));
     QVERIFY(o.removeFirst(QStringLiteral("4")));
-    QCOMPARE(double(o.soucet()), 5.0004);
-    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral(" 5,000 T "));
+    QCOMPARE(double(o.soucet()), 5.0);
+    QCOMPARE(o.totalLabel("T"), QStringLiteral(" 5,000 T "));
 }
 
 void TestOverview::otherUnitsAreListedButNotCounted()
@@ -181,11 +183,11 @@ void TestOverview::otherUnitsAreListedButNotCounted()
     Overview o;
     o.append(row(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("ks")));
     QCOMPARE(o.prehl(), QStringList{" 2,000 ks"});
-    for (int u = 0; u < Overview::UnitCount; ++u)
-        QCOMPARE(double(o.total(Overview::Unit(u))), 0.0);
+    for (int u = 0; u < Overview::totalUnits().size(); ++u)
+        QCOMPARE(double(o.total(u)), 0.0);
     QVERIFY(o.removeFirst(QStringLiteral("7")));
-    for (int u = 0; u < Overview::UnitCount; ++u)
-        QCOMPARE(double(o.total(Overview::Unit(u))), 0.0);
+    for (int u = 0; u < Overview::totalUnits().size(); ++u)
+        QCOMPARE(double(o.total(u)), 0.0);
     QVERIFY(o.isEmpty());
 }
 
@@ -216,17 +218,17 @@ void TestOverview::removingAnUnknownIdChangesNothing()
 void TestOverview::labelsBeforeAndAfterClearing()
 {
     Overview o;
-    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral("0,000 T "));
-    QCOMPARE(o.totalLabel(Overview::VJ), QStringLiteral("0,000 VJ"));
-    QCOMPARE(o.totalLabel(Overview::L), QStringLiteral("0,000 L "));
-    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral("0,000 KG"));
+    QCOMPARE(o.totalLabel("T"), QStringLiteral("0,000 T "));
+    QCOMPARE(o.totalLabel("VJ"), QStringLiteral("0,000 VJ"));
+    QCOMPARE(o.totalLabel("L"), QStringLiteral("0,000 L "));
+    QCOMPARE(o.totalLabel("KG"), QStringLiteral("0,000 KG"));
     o.append(row(QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("L")));
     o.clear();
     QVERIFY(o.isEmpty());
-    QCOMPARE(o.totalLabel(Overview::T), QStringLiteral(" 0,000 T "));
-    QCOMPARE(o.totalLabel(Overview::VJ), QStringLiteral(" 0,000 VJ"));
-    QCOMPARE(o.totalLabel(Overview::L), QStringLiteral(" 0,000 L "));
-    QCOMPARE(o.totalLabel(Overview::KG), QStringLiteral(" 0,000 KG"));
+    QCOMPARE(o.totalLabel("T"), QStringLiteral(" 0,000 T "));
+    QCOMPARE(o.totalLabel("VJ"), QStringLiteral(" 0,000 VJ"));
+    QCOMPARE(o.totalLabel("L"), QStringLiteral(" 0,000 L "));
+    QCOMPARE(o.totalLabel("KG"), QStringLiteral(" 0,000 KG"));
     QCOMPARE(double(o.soucetl()), 0.0);
 }
 

@@ -178,11 +178,17 @@ void TestPrehld::windowAsTheDispatcherSeesIt()
     QCOMPARE(labelText(w, "Label1"), QStringLiteral(" 25,000 T "));
     QCOMPARE(labelText(w, "Label3"), QStringLiteral(" 2,000 L "));
     QCOMPARE(labelText(w, "Label4"), QStringLiteral("1 500,000 KG"));
-    // The totals show their whole texts, right-aligned under the lists.
-    for (const char *name : {"Label1", "Label2", "Label3", "Label4"}) {
-        auto *label = w->findChild<QLabel *>(QLatin1String(name));
-        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), name);
+    // The totals show their whole texts, right-aligned under the lists, a
+    // row for each unit that has a total.
+    QCOMPARE(Overview::totalUnits().size(), 4);
+    const int tops[] = {4, 22, 40, 59};
+    for (int row = 0; row < 4; ++row) {
+        const QString name = QStringLiteral("Label%1").arg(row + 1);
+        auto *label = w->findChild<QLabel *>(name);
+        QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(name));
         QCOMPARE(label->geometry().right(), 421);
+        QCOMPARE(label->y(), tops[row]);
+        QVERIFY(label->text().endsWith(Overview::totalUnits().at(row).suffix));
     }
     // The lists are in a face with Courier New's metrics.
     const QFontInfo font(list(w, "suiListBox2")->font());

@@ -150,8 +150,8 @@ QString ListPrintout::labelsTooLong(const QList<OverviewEntry> &entries, int wid
         return QString();
     QStringList tooLong;
     for (const OverviewEntry &entry : entries) {
-        if (entry.label.size() > width && !tooLong.contains(entry.label))
-            tooLong.append(entry.label);
+        if (entry.label().size() > width && !tooLong.contains(entry.label()))
+            tooLong.append(entry.label());
     }
     if (tooLong.isEmpty())
         return QString();
@@ -194,8 +194,8 @@ void ListPrintout::run()
         ids.append(entry.id);
         execute(ZQuery1, QStringLiteral("insert into _mapa_vyber set identrad = \"") + quoted(entry.id)
                              + QStringLiteral("\", typ = \"") + kind + QStringLiteral("\", cislodokla = \"")
-                             + quoted(entry.label) + QStringLiteral("\", vlozil = \"") + entryStamp
-                             + QStringLiteral("\", carkod = \"") + quoted(Barcodes::documentBarcode(entry.label, kind))
+                             + quoted(entry.label()) + QStringLiteral("\", vlozil = \"") + entryStamp
+                             + QStringLiteral("\", carkod = \"") + quoted(Barcodes::documentBarcode(entry.label(), kind))
                              + QStringLiteral("\""));
     }
     ZQuery1.close();

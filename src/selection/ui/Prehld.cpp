@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace trasovka {
 
 namespace {
@@ -60,14 +62,23 @@ QListWidget *makeList(QWidget *parent, const char *name, const QRect &geometry)
     return list;
 }
 
-QLabel *makeTotal(QWidget *parent, const char *name, int top, const QString &text)
+// The totals' rows in the panel below the lists: four rows at 4, 22, 40
+// and 59 px, more rows closer together (and in a smaller face) within the
+// same height.
+QLabel *makeTotal(QWidget *parent, int row, int rows, const QString &unit, const QString &text)
 {
+    constexpr int first = 4;
+    constexpr int span = 55; // from the first row's top to the last one's
+    const int top = rows > 1 ? first + row * span / (rows - 1) : first;
+    const int pitch = rows > 1 ? span / (rows - 1) : 18;
     auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(courier(16));
+    // Label1 to Label4 as the window has always named them; Label5 is the
+    // tour's summary, so any further total is named after its unit.
+    label->setObjectName(row < 4 ? QStringLiteral("Label%1").arg(row + 1) : QStringLiteral("Label") + unit);
+    label->setFont(courier(std::min(16, pitch)));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(342, top, 80, 18);
+    label->setGeometry(342, top, 80, std::min(18, pitch + 2));
     return label;
 }
 
@@ -172,10 +183,10 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     auto *totals = new QFrame(this);
     totals->setObjectName(QStringLiteral("Panel1"));
     totals->setGeometry(0, kClientSize.height() - 85, kClientSize.width(), 85);
-    Label1 = makeTotal(totals, "Label1", 4, m_overview.totalLabel(Overview::T));
-    Label2 = makeTotal(totals, "Label2", 22, m_overview.totalLabel(Overview::VJ));
-    Label3 = makeTotal(totals, "Label3", 40, m_overview.totalLabel(Overview::L));
-    Label4 = makeTotal(totals, "Label4", 59, m_overview.totalLabel(Overview::KG));
+    // A row for each unit that has a total, Label1 and on.
+    const int units = int(Overview::totalUnits().size());
+    for (int row = 0; row < units; ++row)
+        m_totalLabels.append(makeTotal(totals, row, units, Overview::totalUnits().at(row).unit, m_overview.totalLabel(row)));
     showTotals();
     Label5 = new QLabel(totals);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -276,10 +287,9 @@ void Tprehld::bringUp()
 
 void Tprehld::showTotals()
 {
-    const std::pair<QLabel *, Overview::Unit> totals[] = {
-        {Label1, Overview::T}, {Label2, Overview::VJ}, {Label3, Overview::L}, {Label4, Overview::KG}};
-    for (const auto &[label, unit] : totals) {
-        label->setText(m_overview.totalLabel(unit));
+    for (int row = 0; row < m_totalLabels.size(); ++row) {
+        QLabel *label = m_totalLabels.at(row);
+        label->setText(m_overview.totalLabel(row));
         // The label grows to the left: its right edge stays under the list.
         const int right = label->geometry().right();
         const int width = qMax(80, label->fontMetrics().horizontalAdvance(label->text()) + 2);

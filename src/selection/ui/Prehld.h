@@ -126,10 +126,7 @@ private:
     QListWidget *suiListBox1; // quantities
     QListWidget *suiListBox2; // document labels
     QListWidget *suiListBox3; // places
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
+    QList<QLabel *> m_totalLabels; // Label1 to Label4...: a total for each unit that has one
     QLabel *Label5;
     QProgressBar *suiProgressBar1;
     QPushButton *suiButton1;
