@@ -132,6 +132,17 @@ QStringList savedListTableLines()
     };
 }
 
+QStringList savedListColumns()
+{
+    static const QRegularExpression column(QStringLiteral("^  `([a-z_]+)` "));
+    QStringList names;
+    for (const QString &line : savedListTableLines()) {
+        if (const QRegularExpressionMatch m = column.match(line); m.hasMatch())
+            names.append(m.captured(1));
+    }
+    return names;
+}
+
 QStringList legCacheTableLines()
 {
     // The provider that measured the leg ("google", "osrm"): legs of two

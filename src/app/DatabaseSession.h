@@ -31,6 +31,8 @@ QString unsupportedModesText(const QStringList &modes);
 QString groupConcatStatement();
 // The table of saved lists, created when missing, as lines of one statement.
 QStringList savedListTableLines();
+// Its columns in their order, as "select *" gives them: read off the lines above.
+QStringList savedListColumns();
 // The table of road distances already asked of a distance provider, shared
 // by everyone who plans tours from this database: one row per provider, leg
 // and direction.

@@ -38,7 +38,7 @@ QString DocumentSetBuilder::centresList(const QString &centres, DbConnection &co
 
 QString DocumentSetBuilder::geocodingQuery()
 {
-    return QStringLiteral("select * from _map_obj where isnull(gps) group by odb_psc");
+    return MapObj::sql(u"select * from {table} where isnull({gps}) group by {odb_psc}");
 }
 
 void DocumentSetBuilder::execute(DbQuery &query, const QString &sql)
@@ -71,15 +71,14 @@ PlacesToLocate DocumentSetBuilder::build(const DocumentFilter &filter)
         buildOrders(filter, zQuery1);
 
     if (!filter.varietyCondition.isEmpty())
-        execute(zQuery1, QStringLiteral("delete from _map_obj where not (") + filter.varietyCondition
-                             + QLatin1Char(')'));
+        execute(zQuery1, MapObj::sql(u"delete from {table} where not (") + filter.varietyCondition + QLatin1Char(')'));
 
     PlacesToLocate places;
     openHasRows(zQuery1, geocodingQuery());
     places.reserve(zQuery1.recordCount());
     for (zQuery1.first(); !zQuery1.eof(); zQuery1.next())
-        places.append({zQuery1.text(QStringLiteral("odb_psc")), zQuery1.text(QStringLiteral("odb_posta")),
-                       zQuery1.text(QStringLiteral("dispozice"))});
+        places.append({zQuery1.text(MapObj::column(u"odb_psc")), zQuery1.text(MapObj::column(u"odb_posta")),
+                       zQuery1.text(MapObj::column(u"dispozice"))});
     return places;
 }
 
@@ -92,15 +91,15 @@ void DocumentSetBuilder::buildOrders(const DocumentFilter &filter, DbQuery &zQue
     // Orders already saved in a list are not offered again.
     if (openHasRows(zQuery1, QStringLiteral("select identrad from mapa_vyber where typ = \"OBJ\""))) {
         zQuery1.close();
-        execute(zQuery1, QStringLiteral("delete from _map_obj where identrad in "
-                                        "(select identrad from mapa_vyber where typ = \"OBJ\")"));
+        execute(zQuery1, MapObj::sql(u"delete from {table} where {identrad} in "
+                                     u"(select identrad from mapa_vyber where typ = \"OBJ\")"));
     }
 
-    execute(zQuery1, QStringLiteral("update _map_obj set odb_psc = replace(odb_psc, \" \", \"\"), gps = null"));
-    execute(zQuery1, QStringLiteral("update _map_obj set ozn = concat(dispozice, \"/\", dealer, \"|\", nazevosiva, "
-                                    "\" \", mnozstvi, \" \", mj, \" (\", stavskladu, \")\")"));
-    execute(zQuery1, QStringLiteral("update _map_obj, psc_gps set _map_obj.gps = psc_gps.gps "
-                                    "where _map_obj.odb_psc = psc_gps.psc"));
+    execute(zQuery1, MapObj::sql(u"update {table} set {odb_psc} = replace({odb_psc}, \" \", \"\"), {gps} = null"));
+    execute(zQuery1, MapObj::sql(u"update {table} set {ozn} = concat({dispozice}, \"/\", {dealer}, \"|\", {nazevosiva}, "
+                                 u"\" \", {mnozstvi}, \" \", {mj}, \" (\", {stavskladu}, \")\")"));
+    execute(zQuery1, MapObj::sql(u"update {table}, psc_gps set {table}.{gps} = psc_gps.gps "
+                                 u"where {table}.{odb_psc} = psc_gps.psc"));
 }
 
 void DocumentSetBuilder::buildDeliveryNotes(const DocumentFilter &filter, DbQuery &zQuery1)
@@ -114,35 +113,34 @@ void DocumentSetBuilder::buildDeliveryNotes(const DocumentFilter &filter, DbQuer
     execute(zQuery1, QStringLiteral("delete from _kum_dl where ident = 0"));
     execute(zQuery1, QStringLiteral("Alter Table _kum_dl ADD Index idt (ident);"));
 
-    execute(zQuery1, QStringLiteral("drop  temporary table if exists _map_obj"));
-    execute(zQuery1, QStringLiteral("create temporary table _map_obj like obj"));
-    execute(zQuery1, QStringLiteral("alter table _map_obj add gps varchar(40), add ozn varchar(1000), "
-                                    "add cislodokla char(10)"));
-    execute(zQuery1, QStringLiteral("insert into _map_obj select *, null, null, null from obj where ode_ico in (")
+    execute(zQuery1, MapObj::sql(u"drop  temporary table if exists {table}"));
+    execute(zQuery1, MapObj::sql(u"create temporary table {table} like obj"));
+    execute(zQuery1, MapObj::sql(u"alter table {table} ") + MapObj::addedColumns());
+    execute(zQuery1, MapObj::sql(u"insert into {table} select *, null, null, null from obj where ode_ico in (")
                          + centres + QStringLiteral(") and stavobj = 6"));
-    execute(zQuery1, QStringLiteral("update _map_obj, _kum_dl set _map_obj.mnozstvi = _kum_dl.hmotnostvn, "
-                                    "_map_obj.cislodokla = _kum_dl.cislodokla where _map_obj.identrad = _kum_dl.ident"));
+    execute(zQuery1, MapObj::sql(u"update {table}, _kum_dl set {table}.{mnozstvi} = _kum_dl.hmotnostvn, "
+                                 u"{table}.{cislodokla} = _kum_dl.cislodokla where {table}.{identrad} = _kum_dl.ident"));
 
     if (openHasRows(zQuery1, QStringLiteral("select identrad from mapa_vyber where typ = \"DL\""))) {
         zQuery1.close();
-        execute(zQuery1, QStringLiteral("delete from _map_obj where identrad in "
-                                        "(select identrad from mapa_vyber where typ = \"DL\")"));
+        execute(zQuery1, MapObj::sql(u"delete from {table} where {identrad} in "
+                                     u"(select identrad from mapa_vyber where typ = \"DL\")"));
     }
 
     if (!filter.state3)
-        execute(zQuery1, QStringLiteral("delete from _map_obj where cislodokla in "
-                                        "(select cislodokla from dl where (stav = 3))"));
+        execute(zQuery1, MapObj::sql(u"delete from {table} where {cislodokla} in "
+                                     u"(select cislodokla from dl where (stav = 3))"));
     if (!filter.state4)
-        execute(zQuery1, QStringLiteral("delete from _map_obj where cislodokla in "
-                                        "(select cislodokla from dl where (stav = 4))"));
-    execute(zQuery1, QStringLiteral("delete from _map_obj where cislodokla in "
-                                    "(select cislodokla from dl where (stav = 5 or stav = 6))"));
-    execute(zQuery1, QStringLiteral("update _map_obj set ozn = concat(cislodokla, \"/\", dealer, \"|\", nazevosiva, "
-                                    "\" \", mnozstvi, \" \", mj)"));
+        execute(zQuery1, MapObj::sql(u"delete from {table} where {cislodokla} in "
+                                     u"(select cislodokla from dl where (stav = 4))"));
+    execute(zQuery1, MapObj::sql(u"delete from {table} where {cislodokla} in "
+                                 u"(select cislodokla from dl where (stav = 5 or stav = 6))"));
+    execute(zQuery1, MapObj::sql(u"update {table} set {ozn} = concat({cislodokla}, \"/\", {dealer}, \"|\", {nazevosiva}, "
+                                 u"\" \", {mnozstvi}, \" \", {mj})"));
     // Postal codes of delivery notes keep their blanks: they are looked up,
     // geocoded and cached as the notes carry them.
-    execute(zQuery1, QStringLiteral("update _map_obj, psc_gps set _map_obj.gps = psc_gps.gps "
-                                    "where _map_obj.odb_psc = psc_gps.psc"));
+    execute(zQuery1, MapObj::sql(u"update {table}, psc_gps set {table}.{gps} = psc_gps.gps "
+                                 u"where {table}.{odb_psc} = psc_gps.psc"));
 }
 
 } // namespace trasovka

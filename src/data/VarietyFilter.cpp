@@ -1,5 +1,7 @@
 #include "data/VarietyFilter.h"
 
+#include "app/DocumentSet.h"
+
 #include <QRegularExpression>
 
 namespace trasovka {
@@ -77,8 +79,9 @@ std::optional<QString> VarietyFilter::conditionFor(const QString &druh, const QS
 {
     if (!isWholeNumber(druh) || !isWholeNumber(odruda))
         return std::nullopt;
-    return QStringLiteral(" druh = ") + druh + QStringLiteral(" and odruda = ") + odruda
-        + QStringLiteral(" and gener = \"") + connection.escape(gener) + QStringLiteral("\" ");
+    // A condition on the document set's rows.
+    return MapObj::sql(u" {druh} = ") + druh + MapObj::sql(u" and {odruda} = ") + odruda
+        + MapObj::sql(u" and {gener} = \"") + connection.escape(gener) + QStringLiteral("\" ");
 }
 
 } // namespace trasovka

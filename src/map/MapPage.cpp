@@ -1,5 +1,7 @@
 #include "map/MapPage.h"
 
+#include "app/DocumentSet.h"
+
 #include "app/Cp1250.h"
 #include "app/Database.h"
 #include "app/Error.h"
@@ -198,8 +200,8 @@ window.addEventListener("load", initialize);
 
 QString placeQuery()
 {
-    return QStringLiteral("select GROUP_CONCAT(identrad separator \"|\") as identrad, odb_psc, odb_posta, gps, "
-                          "GROUP_CONCAT(ozn SEPARATOR \"@\") as ozn from _map_obj group by odb_psc order by odb_psc");
+    return MapObj::sql(u"select GROUP_CONCAT({identrad} separator \"|\") as identrad, {odb_psc}, {odb_posta}, {gps}, "
+                       u"GROUP_CONCAT({ozn} SEPARATOR \"@\") as ozn from {table} group by {odb_psc} order by {odb_psc}");
 }
 
 QList<Place> readPlaces(DbConnection &connection)

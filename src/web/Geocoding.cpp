@@ -2,6 +2,7 @@
 
 #include "app/UserFiles.h"
 #include "app/Database.h"
+#include "app/DocumentSet.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
 #include "web/ServicePacing.h"
@@ -265,7 +266,7 @@ void Geocoding::zpracuj(const QString &fileName, const QByteArray &reply)
             const QString gps = m_db.escape(c.lat + QLatin1Char(',') + c.lng);
             DbQuery q(m_db);
             q.clear();
-            q.add(QStringLiteral("update _map_obj set gps = \"") + gps + QStringLiteral("\" where odb_psc = \"") + psc
+            q.add(MapObj::sql(u"update {table} set {gps} = \"") + gps + MapObj::sql(u"\" where {odb_psc} = \"") + psc
                   + QStringLiteral("\""));
             q.execSql();
             q.clear();

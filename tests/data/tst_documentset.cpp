@@ -1,3 +1,5 @@
+#include "app/DocumentSet.h"
+#include "app/Error.h"
 #include "data/DocumentSetBuilder.h"
 #include "data/VarietyFilter.h"
 #include "support/TestDatabase.h"
@@ -40,6 +42,8 @@ private slots:
     void quotedCentresStayOneValue();
 
     void failingStatementStopsTheRun();
+    void declaredColumnsAreTheSetsOwn_data();
+    void declaredColumnsAreTheSetsOwn();
 
     void joinedColumnsCanUseKeys_data();
     void joinedColumnsCanUseKeys();
@@ -189,6 +193,34 @@ void TestDocumentSet::initTestCase()
 std::unique_ptr<DbConnection> TestDocumentSet::connect() const
 {
     return m_db->connect();
+}
+
+void TestDocumentSet::declaredColumnsAreTheSetsOwn_data()
+{
+    QTest::addColumn<bool>("deliveryNotes");
+    QTest::newRow("orders") << false;
+    QTest::newRow("delivery notes") << true;
+}
+
+// Every statement names the set's columns through one declaration: each of
+// them is a column of the set the builder makes (the procedure's for
+// orders, the program's own for delivery notes), and no other name passes.
+void TestDocumentSet::declaredColumnsAreTheSetsOwn()
+{
+    QFETCH(bool, deliveryNotes);
+    auto db = connect();
+    DocumentSetBuilder builder(*db);
+    builder.build(deliveryNotes ? notes(QStringLiteral("12")) : orders(QStringLiteral("12"), false));
+    DbQuery q(*db);
+    q.setSql(QStringLiteral("select ") + MapObj::columns().join(QStringLiteral(", ")) + MapObj::sql(u" from {table}"));
+    q.open();
+    QCOMPARE(q.fieldNames(), MapObj::columns());
+    QVERIFY(q.recordCount() > 0);
+
+    QCOMPARE(MapObj::sql(u"update {table} set {gps} = null where {odb_psc} = \"1\""),
+             QStringLiteral("update _map_obj set gps = null where odb_psc = \"1\""));
+    QVERIFY_THROWS_EXCEPTION(Error, MapObj::sql(u"select {odb_pcs} from {table}"));
+    QVERIFY_THROWS_EXCEPTION(Error, MapObj::column(u"gsp"));
 }
 
 void TestDocumentSet::orderStatementsAreTheSystemsOwn()

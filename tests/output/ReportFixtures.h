@@ -4,6 +4,7 @@
 // template.
 
 #include "output/Barcodes.h"
+#include "output/ListReport.h"
 #include "output/ReportData.h"
 #include "output/ReportFile.h"
 
@@ -34,15 +35,12 @@ inline QString label(int row)
     return QStringLiteral("%1/D%2").arg(12345 + row).arg(row % 10, 2, 10, QLatin1Char('0'));
 }
 
-// A list of orders the way the report query gives it: mapa_vyber's columns,
-// then those of _map_obj (cislodokla twice).
+// A list of orders the way the report query gives it (ListReport::fields():
+// mapa_vyber's columns, then those of _map_obj, cislodokla twice).
 inline ReportData listData(int rows, bool batch, const std::function<QString(int)> &labelOf = label)
 {
     ReportData data;
-    data.fields = QStringList{QStringLiteral("id"),         QStringLiteral("identrad"),   QStringLiteral("typ"),
-                              QStringLiteral("cislodokla"), QStringLiteral("vlozil"),     QStringLiteral("carkod"),
-                              QStringLiteral("cislodokla"), QStringLiteral("dealer"),     QStringLiteral("odb_podnik"),
-                              QStringLiteral("odb_psc"),    QStringLiteral("odb_posta"), QStringLiteral("odb_sklad")};
+    data.fields = ListReport::fields();
     const QString batchCode = Barcodes::batchBarcode(printTime());
     for (int i = 0; i < rows; ++i) {
         const QString l = labelOf(i);

@@ -4,21 +4,19 @@
 // rows the query shows, from its first whatever its current row.
 
 #include "app/Database.h"
+#include "output/ListReport.h"
 #include "output/ReportData.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace trasovka;
 using trasovka::test::TestDatabase;
 
 namespace {
 
-// The shape of the list's report query over ordinary tables.
-const QString kQuery = QStringLiteral(
-    "select _mapa_vyber.*, _map_obj.cislodokla, _map_obj.dealer, _map_obj.odb_podnik, _map_obj.odb_psc, "
-    "_map_obj.odb_posta,\n_map_obj.odb_sklad from _mapa_vyber, _map_obj where vlozil = \"2023-11-05 10:30:15\" and \n"
-    "_mapa_vyber.identrad = _map_obj.identrad order by _mapa_vyber.id");
 
 void createList(TestDatabase &db)
 {
@@ -39,6 +37,20 @@ void createList(TestDatabase &db)
         "  ('158308', '240107', 'D04', 'ZD Svitavy', '56802', 'Svitavy', 'sklad Lačnov');\n"));
 }
 
+// The list's report query, as the printout runs it, over ordinary tables.
+QString listQuery(DbConnection &connection)
+{
+    return ListReport::query(QStringLiteral("2023-11-05 10:30:15"), connection);
+}
+
+// The report lists its rows as the query gives them, in no order of its
+// own: the test puts them in the list's order.
+void sortById(ReportData &data)
+{
+    std::sort(data.rows.begin(), data.rows.end(),
+              [](const QStringList &a, const QStringList &b) { return a.value(0).toInt() < b.value(0).toInt(); });
+}
+
 } // namespace
 
 class TestReportQuery : public QObject {
@@ -55,14 +67,17 @@ void TestReportQuery::rowsOfTheReportQuery()
     createList(db);
     const auto connection = db.connect();
     DbQuery query(*connection);
-    query.setSql(kQuery);
+    query.setSql(listQuery(*connection));
     query.open();
     QVERIFY(query.moveTo(3)); // the report does not depend on where the query stands
 
-    const ReportData data = ReportData::fromQuery(query);
+    ReportData data = ReportData::fromQuery(query);
+    sortById(data);
     QCOMPARE(data.fields,
              (QStringList{"id", "identrad", "typ", "cislodokla", "vlozil", "carkod", "cislodokla", "dealer",
                           "odb_podnik", "odb_psc", "odb_posta", "odb_sklad"}));
+    // The fields as the printout and the report's fixtures know them.
+    QCOMPARE(data.fields, ListReport::fields());
     QCOMPARE(data.rows.size(), 3);
     QCOMPARE(data.rows[0], (QStringList{"1", "158303", "OBJ", "240102/D02", "2023-11-05 10:30:15", "0200240102",
                                         "240102", "D02", "ZD Velká Bíteš", "59501", "Velká Bíteš", "hlavní sklad"}));
@@ -80,11 +95,12 @@ void TestReportQuery::onlyTheRowsTheQueryShows()
     createList(db);
     const auto connection = db.connect();
     DbQuery query(*connection);
-    query.setSql(kQuery);
+    query.setSql(listQuery(*connection));
     query.open();
     query.setFilterRecord([](const DbQuery &q, int raw) { return q.rawText(raw, QStringLiteral("typ")) == "OBJ"; });
     query.setFiltered(true);
-    const ReportData data = ReportData::fromQuery(query);
+    ReportData data = ReportData::fromQuery(query);
+    sortById(data);
     QCOMPARE(data.rows.size(), 2);
     QCOMPARE(data.value(1, QStringLiteral("identrad")), QStringLiteral("158306"));
 

@@ -8,6 +8,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
 #include "output/Barcodes.h"
+#include "output/ListReport.h"
 #include "output/ReportData.h"
 #include "output/ReportFile.h"
 #include "output/ui/ReportDesigner.h"
@@ -31,15 +32,6 @@ void execute(DbQuery &query, const QString &sql)
     query.clear();
     query.add(sql);
     query.execSql();
-}
-
-// A report variable holding a text: the text between single quotes, a quote
-// inside doubled, as the report reads it back.
-QString quotedText(const QString &text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
 // The lock every Trasovka takes while it saves a list, released however the
@@ -123,15 +115,6 @@ QStringList ListPrintout::saveStatements()
     };
 }
 
-QString ListPrintout::reportQuery(const QString &entryStamp, DbConnection &connection)
-{
-    return QStringLiteral("select _mapa_vyber.*, _map_obj.cislodokla, _map_obj.dealer, _map_obj.odb_podnik, "
-                          "_map_obj.odb_psc, _map_obj.odb_posta,\n")
-           + QStringLiteral("_map_obj.odb_sklad from _mapa_vyber, _map_obj where vlozil = \"")
-           + connection.escape(entryStamp) + QStringLiteral("\" and \n")
-           + QStringLiteral("_mapa_vyber.identrad = _map_obj.identrad");
-}
-
 void ListPrintout::suiButton2Click()
 {
     RunGuarded([this] { run(); });
@@ -200,7 +183,7 @@ void ListPrintout::run()
     }
     ZQuery1.close();
     ZQuery1.clear();
-    ZQuery1.setSql(reportQuery(entryStamp, m_connection));
+    ZQuery1.setSql(ListReport::query(entryStamp, m_connection));
     ZQuery1.open();
 
     // A template that cannot be read is reported; the list is then printed
@@ -211,8 +194,6 @@ void ListPrintout::run()
     } catch (const Error &e) {
         ShowError(e.message(), kCaptionText);
     }
-    ReportData data;
-    data.variables.insert(QStringLiteral("typ"), orders ? QStringLiteral("'příkazy'") : QStringLiteral("'dodací listy'"));
 
     const int batchAnswer = AskYesNoCancel(QStringLiteral("Tisk caroveho kodu jako davku (ano), nebo jednotlive (ne)"),
                                            kCaptionText);
@@ -220,14 +201,16 @@ void ListPrintout::run()
         dropTemporary();
         return;
     }
-    data.variables.insert(QStringLiteral("skupina"), batchAnswer == IdYes ? QStringLiteral("'A'") : QStringLiteral("'N'"));
-    data.variables.insert(QStringLiteral("Stred"), quotedText(m_context.centres ? m_context.centres() : QString()));
     if (batchAnswer == IdYes) {
         DbQuery update(m_connection);
         execute(update, QStringLiteral("update _mapa_vyber set carkod = \"") + batch + QStringLiteral("\""));
         ZQuery1.refresh();
     }
-    data.variables.insert(QStringLiteral("datumcas"), quotedText(reportStamp));
+    ReportData data;
+    const QMap<QString, QString> variables = ListReport::variables(
+        orders, batchAnswer == IdYes, m_context.centres ? m_context.centres() : QString(), reportStamp);
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        data.variables.insert(it.key(), it.value());
     data.printed = now;
     const ReportData rows = ReportData::fromQuery(ZQuery1);
     data.fields = rows.fields;

@@ -48,8 +48,6 @@ public:
 
     // The save statements, run in this order.
     static QStringList saveStatements();
-    // The report query for the entry stamp.
-    static QString reportQuery(const QString &entryStamp, DbConnection &connection);
     // The name of the server-side lock every Trasovka takes while it saves.
     static QString saveLockName();
     // Why the overview cannot be printed and saved: the labels longer than

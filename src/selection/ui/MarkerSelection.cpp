@@ -1,6 +1,7 @@
 #include "selection/ui/MarkerSelection.h"
 
 #include "app/Database.h"
+#include "app/DocumentSet.h"
 #include "app/TextHelpers.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
@@ -133,9 +134,9 @@ QStringList MarkerSelection::choose(const QStringList &ids, bool *confirmed)
     const QString quotedIds = QLatin1Char('"') + ids.join(QStringLiteral("\",\"")) + QLatin1Char('"');
     DbQuery query(m_connection);
     execute(query, QStringLiteral("drop    table if exists ") + table.name());
-    execute(query, QStringLiteral("create      table ") + table.name() + QStringLiteral(" select cislodokla, dealer, odb_podnik,\n")
-                       + QStringLiteral("odb_posta, odb_psc, mnozstvi, stavskladu, nazevosiva, mj, identrad, \"A\" as vybral, "
-                                        "gps from _map_obj where identrad in (")
+    execute(query, QStringLiteral("create      table ") + table.name() + MapObj::sql(u" select {cislodokla}, {dealer}, {odb_podnik},\n")
+                       + MapObj::sql(u"{odb_posta}, {odb_psc}, {mnozstvi}, {stavskladu}, {nazevosiva}, {mj}, {identrad}, \"A\" as vybral, "
+                                     u"{gps} from {table} where {identrad} in (")
                        + quotedIds + QLatin1Char(')'));
     execute(query, QStringLiteral("ALTER TABLE ") + table.name()
                        + QStringLiteral("   ADD COLUMN `ident` INT AUTO_INCREMENT UNIQUE FIRST;"));
@@ -174,10 +175,10 @@ void MarkerSelection::redrawPlace(const QString &choiceTable)
         return; // a place without coordinates has no marker to redraw
 
     query.clear();
-    query.add(QStringLiteral("select GROUP_CONCAT(identrad separator \"|\") as identrad, odb_psc, odb_posta, gps, "
-                             "GROUP_CONCAT(ozn SEPARATOR \"@\") as ozn from _map_obj"));
-    query.add(QStringLiteral("where gps = \"") + m_connection.escape(gps)
-              + QStringLiteral("\" group by odb_psc order by odb_psc"));
+    query.add(MapObj::sql(u"select GROUP_CONCAT({identrad} separator \"|\") as identrad, {odb_psc}, {odb_posta}, {gps}, "
+                          u"GROUP_CONCAT({ozn} SEPARATOR \"@\") as ozn from {table}"));
+    query.add(MapObj::sql(u"where {gps} = \"") + m_connection.escape(gps)
+              + MapObj::sql(u"\" group by {odb_psc} order by {odb_psc}"));
     query.open();
     if (query.isEmpty())
         return;
@@ -191,21 +192,22 @@ void MarkerSelection::redrawPlace(const QString &choiceTable)
 void MarkerSelection::appendRow(const QString &id)
 {
     DbQuery query(m_connection);
-    query.add(QStringLiteral("select cislodokla, dealer, mnozstvi, naz_dru, mj, identrad, gps, odb_posta, dokladd "
-                             "from _map_obj where identrad = \"")
+    query.add(MapObj::sql(u"select {cislodokla}, {dealer}, {mnozstvi}, {naz_dru}, {mj}, {identrad}, {gps}, {odb_posta}, {dokladd} "
+                          u"from {table} where {identrad} = \"")
               + m_connection.escape(id) + QLatin1Char('"'));
     query.open();
     if (query.isEmpty())
         return; // not in the document set (any more)
+    const auto field = [&query](QStringView name) { return query.text(MapObj::column(name)); };
     OverviewRow row;
-    row.mnozstvi = query.text(QStringLiteral("mnozstvi"));
-    row.mj = query.text(QStringLiteral("mj"));
-    row.identrad = query.text(QStringLiteral("identrad"));
-    row.cislodokla = query.text(QStringLiteral("cislodokla"));
-    row.dealer = query.text(QStringLiteral("dealer"));
-    row.dokladd = query.text(QStringLiteral("dokladd"));
-    row.odbPosta = query.text(QStringLiteral("odb_posta"));
-    row.gps = query.text(QStringLiteral("gps"));
+    row.mnozstvi = field(u"mnozstvi");
+    row.mj = field(u"mj");
+    row.identrad = field(u"identrad");
+    row.cislodokla = field(u"cislodokla");
+    row.dealer = field(u"dealer");
+    row.dokladd = field(u"dokladd");
+    row.odbPosta = field(u"odb_posta");
+    row.gps = field(u"gps");
     query.close();
     m_overview.append(row);
 }
