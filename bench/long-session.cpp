@@ -271,7 +271,7 @@ int main(int argc, char *argv[])
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         // Refresh.
         written.clear();
-        main->findChild<FilterHeader *>()->suiButton1->click();
+        main->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
         if (!waitFor(mapShown))
             fail(QStringLiteral("cycle %1: the map was not drawn again").arg(cycle));
 

@@ -45,11 +45,11 @@ public:
 
     void setSettings(const ServiceSettings &settings) { m_settings = settings; }
     const ServiceSettings &settings() const { return m_settings; }
-    // Where the service's reply is stored (default: google.txt in the program's folder).
+    // Where the service's reply is stored (default: google.txt in the session folder).
     void setReplyFile(const QString &path) { m_replyFile = path; }
     QString replyFile() const { return m_replyFile; }
     // Where the failure list is saved after a run with failures (default:
-    // protokol_psc.txt in the program's folder).
+    // protokol_psc.txt in the user's data folder).
     void setLogFile(const QString &path) { m_logFile = path; }
     QString logFile() const { return m_logFile; }
     void setFetchTimeouts(const FetchTimeouts &timeouts) { m_timeouts = timeouts; }

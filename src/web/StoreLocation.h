@@ -19,7 +19,7 @@ public:
     StoreLocation(DbConnection &connection, const ServiceSettings &settings);
 
     void setSettings(const ServiceSettings &settings) { m_settings = settings; }
-    // Where the service's reply is stored (google.txt in the program's folder).
+    // Where the service's reply is stored (google.txt in the session folder).
     void setReplyFile(const QString &path) { m_replyFile = path; }
     void setFetchTimeouts(const FetchTimeouts &timeouts) { m_timeouts = timeouts; }
 

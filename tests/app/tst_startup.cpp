@@ -205,12 +205,12 @@ void TestStartup::storedValuesAreRestoredBeforeFirstShow()
     w->show();
     // " DL" restored: the state boxes are usable (once the header is) and the
     // stock box is not, before any refresh.
-    QVERIFY(header(w.get())->suiRadioButton2->isChecked());
-    QVERIFY(header(w.get())->suiCheckBox2->isEnabledTo(navPanel(w.get())));
-    QVERIFY(header(w.get())->suiCheckBox2->isChecked());
-    QVERIFY(header(w.get())->suiCheckBox3->isEnabledTo(navPanel(w.get())));
-    QVERIFY(!header(w.get())->suiCheckBox5->isEnabledTo(navPanel(w.get())));
-    QCOMPARE(header(w.get())->suiEdit1->text(), QStringLiteral("12"));
+    QVERIFY(part<QRadioButton>(header(w.get()), "suiRadioButton2")->isChecked());
+    QVERIFY(part<QCheckBox>(header(w.get()), "suiCheckBox2")->isEnabledTo(navPanel(w.get())));
+    QVERIFY(part<QCheckBox>(header(w.get()), "suiCheckBox2")->isChecked());
+    QVERIFY(part<QCheckBox>(header(w.get()), "suiCheckBox3")->isEnabledTo(navPanel(w.get())));
+    QVERIFY(!part<QCheckBox>(header(w.get()), "suiCheckBox5")->isEnabledTo(navPanel(w.get())));
+    QCOMPARE(part<QLineEdit>(header(w.get()), "suiEdit1")->text(), QStringLiteral("12"));
     // The store place for routes is taken at the first show, folded.
     QCOMPARE(w->sklad(), QStringLiteral("Zdar nad Sazavou,Cesko"));
     QVERIFY(closeFully(*w));
@@ -317,7 +317,7 @@ void TestStartup::terminationSignalClosesInOrder()
     connect(&termination, &TerminationSignals::terminationRequested, w.get(), &TRuzaZeduzovFrm::endSession);
     w->show();
     QTRY_VERIFY_WITH_TIMEOUT(navPanel(w.get())->isEnabled(), 20000);
-    header(w.get())->suiEdit1->setText("21,30");
+    part<QLineEdit>(header(w.get()), "suiEdit1")->setText("21,30");
     const QPointer<QWidget> panel = browserPanel(w.get());
     QVERIFY(panel);
 
@@ -621,7 +621,7 @@ void TestStartup::mapaVyberIsCreatedWhenTheDatabaseComesBack()
 
     QSignalSpy written(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
     QFile::remove(app.path("map.html"));
-    header(w.get())->suiButton1->click();
+    part<QPushButton>(header(w.get()), "suiButton1")->click();
     QCOMPARE(tables(), QStringLiteral("1"));
     QVERIFY(written.count() > 0 || written.wait(5000));
     QVERIFY(QFileInfo(app.path("map.html")).isFile());

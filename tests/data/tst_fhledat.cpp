@@ -1,5 +1,6 @@
 #include "data/VarietyList.h"
 #include "data/ui/Fhledat.h"
+#include "support/Parts.h"
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemModel>
@@ -17,6 +18,7 @@
 
 using namespace trasovka;
 using trasovka::test::TestDatabase;
+using trasovka::test::part;
 
 class TestFhledat : public QObject {
     Q_OBJECT
@@ -97,7 +99,7 @@ void TestFhledat::init()
     header.centres = QStringLiteral("12");
     QVERIFY(m_list->build(header));
     m_dialog = std::make_unique<TFhledat>(*m_list);
-    m_dialog->Tag = 1;
+    m_dialog->setTag(1);
 }
 
 void TestFhledat::cleanup()
@@ -115,7 +117,7 @@ void TestFhledat::markupInANameIsShownAsCharacters()
     header.centres = QStringLiteral("77");
     QVERIFY(list.build(header));
     TFhledat dialog(list);
-    const QModelIndex index = dialog.DBGrid1->model()->index(0, 0);
+    const QModelIndex index = part<QTableView>(&dialog, "DBGrid1")->model()->index(0, 0);
     const QString shown = index.data(Qt::DisplayRole).toString();
     QCOMPARE(shown, QStringLiteral("<img src=x width=3000>, Mák setý, C1"));
     const QString tip = index.data(Qt::ToolTipRole).toString();
@@ -127,7 +129,7 @@ void TestFhledat::markupInANameIsShownAsCharacters()
 QStringList TestFhledat::shownRows() const
 {
     QStringList rows;
-    const QAbstractItemModel *model = m_dialog->DBGrid1->model();
+    const QAbstractItemModel *model = part<QTableView>(m_dialog.get(), "DBGrid1")->model();
     for (int r = 0; r < model->rowCount(); ++r)
         rows << model->index(r, 0).data().toString();
     return rows;
@@ -153,26 +155,26 @@ void TestFhledat::window()
     QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(d.windowFlags() & Qt::WindowSystemMenuHint));
     QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-    QCOMPARE(d.Label1->text(), QStringLiteral("Vyhledat frázi v odrůdě"));
-    QCOMPARE(d.Button1->text(), QStringLiteral("převzít"));
-    QCOMPARE(d.Button2->text(), QStringLiteral("storno"));
-    QCOMPARE(d.Timer1->interval(), 500);
-    QVERIFY(!d.Timer1->isActive());
-    QVERIFY(d.DBGrid1->horizontalHeader()->isHidden());
-    QVERIFY(d.DBGrid1->verticalHeader()->isHidden());
-    QVERIFY(!d.DBGrid1->showGrid());
-    QCOMPARE(d.DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(d.DBGrid1->model()->columnCount(), 1);
+    QCOMPARE(part<QLabel>(&d, "Label1")->text(), QStringLiteral("Vyhledat frázi v odrůdě"));
+    QCOMPARE(part<QPushButton>(&d, "Button1")->text(), QStringLiteral("převzít"));
+    QCOMPARE(part<QPushButton>(&d, "Button2")->text(), QStringLiteral("storno"));
+    QCOMPARE(part<QTimer>(&d, "Timer1")->interval(), 500);
+    QVERIFY(!part<QTimer>(&d, "Timer1")->isActive());
+    QVERIFY(part<QTableView>(&d, "DBGrid1")->horizontalHeader()->isHidden());
+    QVERIFY(part<QTableView>(&d, "DBGrid1")->verticalHeader()->isHidden());
+    QVERIFY(!part<QTableView>(&d, "DBGrid1")->showGrid());
+    QCOMPARE(part<QTableView>(&d, "DBGrid1")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(part<QTableView>(&d, "DBGrid1")->model()->columnCount(), 1);
 }
 
 void TestFhledat::showingClearsThePhraseAndShowsTheWholeList()
 {
-    m_dialog->Edit1->setText(QStringLiteral("zbytek"));
+    part<QLineEdit>(m_dialog.get(), "Edit1")->setText(QStringLiteral("zbytek"));
     showDialog();
-    QVERIFY(m_dialog->Edit1->text().isEmpty());
+    QVERIFY(part<QLineEdit>(m_dialog.get(), "Edit1")->text().isEmpty());
     QCOMPARE(shownRows(), kAll);
     QVERIFY(m_list->isFiltered());
-    QTRY_VERIFY(m_dialog->Edit1->hasFocus());
+    QTRY_VERIFY(part<QLineEdit>(m_dialog.get(), "Edit1")->hasFocus());
 }
 
 void TestFhledat::phraseNarrowsTheListAfterAPause_data()
@@ -194,23 +196,23 @@ void TestFhledat::phraseNarrowsTheListAfterAPause()
     QFETCH(QString, phrase);
     QFETCH(QStringList, rows);
     showDialog();
-    type(m_dialog->Edit1, phrase);
+    type(part<QLineEdit>(m_dialog.get(), "Edit1"), phrase);
     // Typing alone does not narrow the list; the pause does.
     QCOMPARE(shownRows(), kAll);
-    QVERIFY(m_dialog->Timer1->isActive());
+    QVERIFY(part<QTimer>(m_dialog.get(), "Timer1")->isActive());
     QTRY_COMPARE(shownRows(), rows);
     QCOMPARE(m_list->rowCount(), int(rows.size()));
-    QVERIFY(!m_dialog->Timer1->isActive());
+    QVERIFY(!part<QTimer>(m_dialog.get(), "Timer1")->isActive());
 }
 
 void TestFhledat::clearingThePhraseShowsEverythingAgain()
 {
     showDialog();
-    type(m_dialog->Edit1, QStringLiteral("pšen"));
+    type(part<QLineEdit>(m_dialog.get(), "Edit1"), QStringLiteral("pšen"));
     QTRY_COMPARE(shownRows().size(), 2);
     for (int i = 0; i < 4; ++i)
-        QTest::keyClick(m_dialog->Edit1, Qt::Key_Backspace);
-    QVERIFY(m_dialog->Edit1->text().isEmpty());
+        QTest::keyClick(part<QLineEdit>(m_dialog.get(), "Edit1"), Qt::Key_Backspace);
+    QVERIFY(part<QLineEdit>(m_dialog.get(), "Edit1")->text().isEmpty());
     QTRY_COMPARE(shownRows(), kAll);
 }
 
@@ -230,10 +232,10 @@ void TestFhledat::enterTakesTheCurrentRow()
     QFETCH(int, key);
     showDialog();
     QSignalSpy finished(m_dialog.get(), &QDialog::finished);
-    type(m_dialog->Edit1, QStringLiteral("pšen"));
+    type(part<QLineEdit>(m_dialog.get(), "Edit1"), QStringLiteral("pšen"));
     QTRY_COMPARE(shownRows().size(), 2);
     // Second row of the narrowed list: Genius.
-    QTest::keyClick(m_dialog->DBGrid1, Qt::Key_Down);
+    QTest::keyClick(part<QTableView>(m_dialog.get(), "DBGrid1"), Qt::Key_Down);
     QCOMPARE(chosen().nodruda, kAll[2]);
 
     QWidget *target = m_dialog->findChild<QWidget *>(focus);
@@ -243,7 +245,7 @@ void TestFhledat::enterTakesTheCurrentRow()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(m_dialog->vyhl, kAll[2]);
+    QCOMPARE(m_dialog->vyhl(), kAll[2]);
     // The caller reads the chosen row of the whole list.
     QVERIFY(!m_list->isFiltered());
     QCOMPARE(m_list->rowCount(), 4);
@@ -254,37 +256,40 @@ void TestFhledat::enterTakesTheCurrentRow()
 void TestFhledat::doubleClickTakesThatRow()
 {
     showDialog();
-    QTableView *grid = m_dialog->DBGrid1;
+    QTableView *grid = part<QTableView>(m_dialog.get(), "DBGrid1");
     const QRect cell = grid->visualRect(grid->model()->index(3, 0));
     // A real double click: a click, then a second press that the system reports as double.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTRY_VERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(m_dialog->vyhl, kAll[3]);
+    QCOMPARE(m_dialog->vyhl(), kAll[3]);
     QCOMPARE(chosen().druh, QStringLiteral("9"));
 }
 
 void TestFhledat::rowIsTakenIntoVyhlOnlyForTagOne()
 {
-    m_dialog->Tag = 0;
+    m_dialog->setTag(0);
     showDialog();
-    QTest::mouseClick(m_dialog->Button1, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(m_dialog.get(), "Button1"), Qt::LeftButton);
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-    QVERIFY(m_dialog->vyhl.isEmpty());
+    QVERIFY(m_dialog->vyhl().isEmpty());
     QCOMPARE(chosen().nodruda, kAll[0]);
 }
 
 void TestFhledat::stornoCancels()
 {
-    m_dialog->vyhl = QStringLiteral("z minula");
+    // A row taken before: storno leaves no pick behind.
     showDialog();
-    type(m_dialog->Edit1, QStringLiteral("c1"));
+    QTest::mouseClick(part<QPushButton>(m_dialog.get(), "Button1"), Qt::LeftButton);
+    QVERIFY(!m_dialog->vyhl().isEmpty());
+    showDialog();
+    type(part<QLineEdit>(m_dialog.get(), "Edit1"), QStringLiteral("c1"));
     QTRY_COMPARE(shownRows().size(), 2);
-    QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(m_dialog.get(), "Button2"), Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
-    QVERIFY(m_dialog->vyhl.isEmpty());
+    QVERIFY(m_dialog->vyhl().isEmpty());
     QVERIFY(!m_list->isFiltered());
     QCOMPARE(m_list->rowCount(), 4);
 }
@@ -293,8 +298,8 @@ void TestFhledat::escapeDoesNothing()
 {
     showDialog();
     QSignalSpy finished(m_dialog.get(), &QDialog::finished);
-    QTest::keyClick(m_dialog->Edit1, Qt::Key_Escape);
-    QTest::keyClick(m_dialog->DBGrid1, Qt::Key_Escape);
+    QTest::keyClick(part<QLineEdit>(m_dialog.get(), "Edit1"), Qt::Key_Escape);
+    QTest::keyClick(part<QTableView>(m_dialog.get(), "DBGrid1"), Qt::Key_Escape);
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
     QTest::qWait(50);
     QVERIFY(m_dialog->isVisible());
@@ -316,14 +321,14 @@ void TestFhledat::takingFromAnEmptyListIsNoChoice()
         m_list->close();
     showDialog();
     if (!listClosed) {
-        type(m_dialog->Edit1, QStringLiteral("xyz"));
+        type(part<QLineEdit>(m_dialog.get(), "Edit1"), QStringLiteral("xyz"));
         QTRY_COMPARE(shownRows().size(), 0);
     }
     QCOMPARE(shownRows().size(), 0);
-    QTest::keyClick(m_dialog->Edit1, Qt::Key_Return);
+    QTest::keyClick(part<QLineEdit>(m_dialog.get(), "Edit1"), Qt::Key_Return);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
-    QVERIFY(m_dialog->vyhl.isEmpty());
+    QVERIFY(m_dialog->vyhl().isEmpty());
     QCOMPARE(m_list->isOpen(), !listClosed);
     QVERIFY(!m_list->isFiltered());
 }

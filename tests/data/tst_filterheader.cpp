@@ -1,5 +1,6 @@
 #include "data/ui/FilterHeader.h"
 #include "data/ui/RadioGroup.h"
+#include "support/Parts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace trasovka;
+using trasovka::test::part;
 
 class TestFilterHeader : public QObject {
     Q_OBJECT
@@ -142,17 +144,17 @@ void TestFilterHeader::leftToRightInOneRow()
     header.show();
     QVERIFY(QTest::qWaitForWindowExposed(&header));
     QCOMPARE(header.height(), 121);
-    QVERIFY(!header.Image1->pixmap().isNull());
+    QVERIFY(!part<QLabel>(&header, "Image1")->pixmap().isNull());
 
-    const QList<QWidget *> row = {header.Image1, header.suiPanel1, header.suiPanel2, header.suiPanel3,
-                                  header.suiPanel4, header.suiButton1, header.RadioGroup1};
+    const QList<QWidget *> row = {part<QLabel>(&header, "Image1"), part<QGroupBox>(&header, "suiPanel1"), part<QGroupBox>(&header, "suiPanel2"), part<QGroupBox>(&header, "suiPanel3"),
+                                  part<QGroupBox>(&header, "suiPanel4"), part<QPushButton>(&header, "suiButton1"), part<RadioGroup>(&header, "RadioGroup1")};
     for (int i = 1; i < row.size(); ++i) {
         QVERIFY2(row[i - 1]->geometry().right() < row[i]->geometry().left(), qPrintable(row[i]->objectName()));
         QVERIFY(row[i]->geometry().bottom() < 121);
     }
-    QVERIFY(header.RadioGroup1->geometry().right() <= 1200);
+    QVERIFY(part<RadioGroup>(&header, "RadioGroup1")->geometry().right() <= 1200);
     // The two document kinds share one group.
-    QCOMPARE(header.suiRadioButton1->parentWidget(), header.suiRadioButton2->parentWidget());
+    QCOMPARE(part<QRadioButton>(&header, "suiRadioButton1")->parentWidget(), part<QRadioButton>(&header, "suiRadioButton2")->parentWidget());
 }
 
 void TestFilterHeader::groupPanelsAreWhiteWithCaptionBandOnTop()
@@ -161,7 +163,7 @@ void TestFilterHeader::groupPanelsAreWhiteWithCaptionBandOnTop()
     header.resize(1200, 121);
     header.show();
     QVERIFY(QTest::qWaitForWindowExposed(&header));
-    for (QGroupBox *panel : {header.suiPanel1, header.suiPanel2, header.suiPanel3, header.suiPanel4}) {
+    for (QGroupBox *panel : {part<QGroupBox>(&header, "suiPanel1"), part<QGroupBox>(&header, "suiPanel2"), part<QGroupBox>(&header, "suiPanel3"), part<QGroupBox>(&header, "suiPanel4")}) {
         const QImage image = panel->grab().toImage();
         QCOMPARE(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::white));
         // The caption sits in a coloured band at the top.
@@ -190,32 +192,32 @@ void TestFilterHeader::kindChange()
             button->setProperty("checked", true);
     };
 
-    choose(header.suiRadioButton2);
-    QVERIFY(header.suiRadioButton2->isChecked());
-    QVERIFY(!header.suiRadioButton1->isChecked());
-    QVERIFY(header.suiCheckBox2->isEnabled());
-    QVERIFY(header.suiCheckBox3->isEnabled());
-    QVERIFY(!header.suiCheckBox5->isEnabled());
+    choose(part<QRadioButton>(&header, "suiRadioButton2"));
+    QVERIFY(part<QRadioButton>(&header, "suiRadioButton2")->isChecked());
+    QVERIFY(!part<QRadioButton>(&header, "suiRadioButton1")->isChecked());
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox2")->isEnabled());
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox3")->isEnabled());
+    QVERIFY(!part<QCheckBox>(&header, "suiCheckBox5")->isEnabled());
 
-    choose(header.suiRadioButton1);
-    QVERIFY(!header.suiRadioButton2->isChecked());
-    QVERIFY(!header.suiCheckBox2->isEnabled());
-    QVERIFY(!header.suiCheckBox3->isEnabled());
-    QVERIFY(header.suiCheckBox5->isEnabled());
+    choose(part<QRadioButton>(&header, "suiRadioButton1"));
+    QVERIFY(!part<QRadioButton>(&header, "suiRadioButton2")->isChecked());
+    QVERIFY(!part<QCheckBox>(&header, "suiCheckBox2")->isEnabled());
+    QVERIFY(!part<QCheckBox>(&header, "suiCheckBox3")->isEnabled());
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox5")->isEnabled());
 }
 
 void TestFilterHeader::tickSurvivesKindChanges()
 {
     FilterHeader header;
-    header.suiRadioButton2->setChecked(true);
-    header.suiCheckBox2->setChecked(true);
-    header.suiRadioButton1->setChecked(true);
-    QVERIFY(header.suiCheckBox2->isChecked());
-    QVERIFY(!header.suiCheckBox2->isEnabled());
-    header.suiRadioButton2->setChecked(true);
-    QVERIFY(header.suiCheckBox2->isChecked());
-    QVERIFY(header.suiCheckBox2->isEnabled());
-    QVERIFY(!header.suiCheckBox3->isChecked());
+    part<QRadioButton>(&header, "suiRadioButton2")->setChecked(true);
+    part<QCheckBox>(&header, "suiCheckBox2")->setChecked(true);
+    part<QRadioButton>(&header, "suiRadioButton1")->setChecked(true);
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox2")->isChecked());
+    QVERIFY(!part<QCheckBox>(&header, "suiCheckBox2")->isEnabled());
+    part<QRadioButton>(&header, "suiRadioButton2")->setChecked(true);
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox2")->isChecked());
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox2")->isEnabled());
+    QVERIFY(!part<QCheckBox>(&header, "suiCheckBox3")->isChecked());
 }
 
 void TestFilterHeader::restoredValues_data()
@@ -248,51 +250,51 @@ void TestFilterHeader::restoredValues()
     }
 
     // The kind handler ran for the restored kind before any refresh.
-    QCOMPARE(header->suiRadioButton2->isChecked(), notes);
-    QCOMPARE(header->suiRadioButton1->isChecked(), !notes);
-    QCOMPARE(header->suiCheckBox2->isEnabled(), notes);
-    QCOMPARE(header->suiCheckBox3->isEnabled(), notes);
-    QCOMPARE(header->suiCheckBox5->isEnabled(), !notes);
+    QCOMPARE(part<QRadioButton>(header, "suiRadioButton2")->isChecked(), notes);
+    QCOMPARE(part<QRadioButton>(header, "suiRadioButton1")->isChecked(), !notes);
+    QCOMPARE(part<QCheckBox>(header, "suiCheckBox2")->isEnabled(), notes);
+    QCOMPARE(part<QCheckBox>(header, "suiCheckBox3")->isEnabled(), notes);
+    QCOMPARE(part<QCheckBox>(header, "suiCheckBox5")->isEnabled(), !notes);
 
-    QCOMPARE(header->suiEdit1->text(), QStringLiteral("12,15"));
-    QCOMPARE(header->suiEdit2->text(), QStringLiteral("Pardubice"));
-    QVERIFY(header->suiCheckBox2->isChecked());
-    QVERIFY(header->suiCheckBox4->isChecked());
-    QVERIFY(header->suiCheckBox5->isChecked());
-    QCOMPARE(header->RadioGroup1->itemIndex(), notes ? 1 : 0);
-    QCOMPARE(header->RadioGroup1->property("itemIndex").toInt(), notes ? 1 : 0);
+    QCOMPARE(part<QLineEdit>(header, "suiEdit1")->text(), QStringLiteral("12,15"));
+    QCOMPARE(part<QLineEdit>(header, "suiEdit2")->text(), QStringLiteral("Pardubice"));
+    QVERIFY(part<QCheckBox>(header, "suiCheckBox2")->isChecked());
+    QVERIFY(part<QCheckBox>(header, "suiCheckBox4")->isChecked());
+    QVERIFY(part<QCheckBox>(header, "suiCheckBox5")->isChecked());
+    QCOMPARE(part<RadioGroup>(header, "RadioGroup1")->itemIndex(), notes ? 1 : 0);
+    QCOMPARE(part<RadioGroup>(header, "RadioGroup1")->property("itemIndex").toInt(), notes ? 1 : 0);
 }
 
 void TestFilterHeader::lockByOverview()
 {
     FilterHeader header;
-    header.suiRadioButton2->setChecked(true);
+    part<QRadioButton>(&header, "suiRadioButton2")->setChecked(true);
 
     header.setLockedByOverview(true);
-    for (QWidget *w : {static_cast<QWidget *>(header.suiRadioButton1), static_cast<QWidget *>(header.suiCheckBox2),
-                       static_cast<QWidget *>(header.suiEdit1), static_cast<QWidget *>(header.suiEdit2),
-                       static_cast<QWidget *>(header.suiCheckBox4)})
+    for (QWidget *w : {static_cast<QWidget *>(part<QRadioButton>(&header, "suiRadioButton1")), static_cast<QWidget *>(part<QCheckBox>(&header, "suiCheckBox2")),
+                       static_cast<QWidget *>(part<QLineEdit>(&header, "suiEdit1")), static_cast<QWidget *>(part<QLineEdit>(&header, "suiEdit2")),
+                       static_cast<QWidget *>(part<QCheckBox>(&header, "suiCheckBox4"))})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
     // Map type, variety filter and the refresh command stay usable.
-    QVERIFY(header.suiPanel4->isEnabled());
-    QVERIFY(header.suiCheckBox1->isEnabled());
-    QVERIFY(header.suiButton1->isEnabled());
-    QVERIFY(header.RadioGroup1->isEnabled());
+    QVERIFY(part<QGroupBox>(&header, "suiPanel4")->isEnabled());
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox1")->isEnabled());
+    QVERIFY(part<QPushButton>(&header, "suiButton1")->isEnabled());
+    QVERIFY(part<RadioGroup>(&header, "RadioGroup1")->isEnabled());
 
     header.setLockedByOverview(false);
-    QVERIFY(header.suiEdit1->isEnabled());
-    QVERIFY(header.suiCheckBox2->isEnabled());
+    QVERIFY(part<QLineEdit>(&header, "suiEdit1")->isEnabled());
+    QVERIFY(part<QCheckBox>(&header, "suiCheckBox2")->isEnabled());
     // Unlocking keeps the kind rules: the stock box is still off for notes.
-    QVERIFY(!header.suiCheckBox5->isEnabled());
+    QVERIFY(!part<QCheckBox>(&header, "suiCheckBox5")->isEnabled());
 }
 
 void TestFilterHeader::filterReadsTheHeader()
 {
     FilterHeader header;
-    header.suiEdit1->setText(QStringLiteral("12, 15"));
-    header.suiCheckBox5->setChecked(true);
-    header.suiRadioButton2->setChecked(true);
-    header.suiCheckBox3->setChecked(true);
+    part<QLineEdit>(&header, "suiEdit1")->setText(QStringLiteral("12, 15"));
+    part<QCheckBox>(&header, "suiCheckBox5")->setChecked(true);
+    part<QRadioButton>(&header, "suiRadioButton2")->setChecked(true);
+    part<QCheckBox>(&header, "suiCheckBox3")->setChecked(true);
 
     const DocumentFilter f = header.filter(QStringLiteral(" druh = 1 "));
     QVERIFY(f.deliveryNotes);

@@ -105,7 +105,7 @@ public:
     {
         dialog->installEventFilter(this);
         // Connected after the dialog's own handler: the list has narrowed by now.
-        connect(dialog->Timer1, &QTimer::timeout, this, &DialogDriver::typingPauseOver);
+        connect(part<QTimer>(dialog, "Timer1"), &QTimer::timeout, this, &DialogDriver::typingPauseOver);
     }
 
 protected:
@@ -124,15 +124,15 @@ private:
     {
         switch (m_action) {
         case DialogAction::Cancel:
-            m_dialog->Button2->click();
+            part<QPushButton>(m_dialog, "Button2")->click();
             break;
         case DialogAction::TakeFromEmpty:
-            QTest::keyClick(m_dialog->Edit1, Qt::Key_Return);
+            QTest::keyClick(part<QLineEdit>(m_dialog, "Edit1"), Qt::Key_Return);
             break;
         case DialogAction::TypeAndTake:
             // Typed key by key; Czech letters have no key code of their own.
             for (const QChar ch : std::as_const(m_phrase))
-                QTest::sendKeyEvent(QTest::Click, m_dialog->Edit1, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, part<QLineEdit>(m_dialog, "Edit1"), Qt::Key_unknown, QString(ch), Qt::NoModifier);
             break;
         }
     }
@@ -141,10 +141,10 @@ private:
     {
         if (m_action != DialogAction::TypeAndTake || !m_dialog->isVisible())
             return;
-        m_seen->rowsWhenTaken = m_dialog->DBGrid1->model() ? m_dialog->DBGrid1->model()->rowCount() : -1;
+        m_seen->rowsWhenTaken = part<QTableView>(m_dialog, "DBGrid1")->model() ? part<QTableView>(m_dialog, "DBGrid1")->model()->rowCount() : -1;
         // Enter takes the one row left; with any other count the test fails on
         // what was taken.
-        QTest::keyClick(m_dialog->Edit1, Qt::Key_Return);
+        QTest::keyClick(part<QLineEdit>(m_dialog, "Edit1"), Qt::Key_Return);
     }
 
     TFhledat *m_dialog;
@@ -193,7 +193,7 @@ struct MainWindowWithDialog {
     QStringList refresh()
     {
         written->clear();
-        header()->suiButton1->click();
+        part<QPushButton>(header(), "suiButton1")->click();
         return setOnNextPage();
     }
     AppFixture app;
@@ -204,7 +204,7 @@ struct MainWindowWithDialog {
 
 QString memoText(const FilterHeader &header)
 {
-    return header.suiMemo1->toPlainText();
+    return part<QPlainTextEdit>(&header, "suiMemo1")->toPlainText();
 }
 
 } // namespace
@@ -234,7 +234,7 @@ void TestRefresh::patienceTextCoversTheRebuild()
     auto &w = m.w;
     QTRY_COMPARE_WITH_TIMEOUT(w->windowTitle(), QStringLiteral("Trasovka - Mapa"), 20000);
 
-    m.header()->suiEdit1->setText(QStringLiteral("12"));
+    part<QLineEdit>(m.header(), "suiEdit1")->setText(QStringLiteral("12"));
     if (failing)
         m.app.db.run("DROP TABLE obj");
 
@@ -244,7 +244,7 @@ void TestRefresh::patienceTextCoversTheRebuild()
     QString duringRebuild;
     QTimer::singleShot(0, w.get(), [&] { duringRebuild = panel(w.get(), 3); });
     m.written->clear();
-    m.header()->suiButton1->click();
+    part<QPushButton>(m.header(), "suiButton1")->click();
 
     QCOMPARE(duringRebuild, QStringLiteral("STRPENÍ - GENERACE"));
     QCOMPARE(panel(w.get(), 3), QString());
@@ -300,11 +300,11 @@ void TestRefresh::varietyFilter()
     auto &w = m.w;
     auto &dialog = *m.dialog;
 
-    m.header()->suiEdit1->setText(centres);
+    part<QLineEdit>(m.header(), "suiEdit1")->setText(centres);
     Prompts prompts;
     DialogSeen seen;
     whenDialogShows(&dialog, DialogAction(action), phrase, &seen);
-    m.header()->suiCheckBox1->click();
+    part<QCheckBox>(m.header(), "suiCheckBox1")->click();
 
     QVERIFY(seen.shown); // the dialog opens even after the error box
     if (DialogAction(action) == DialogAction::TypeAndTake)
@@ -312,13 +312,13 @@ void TestRefresh::varietyFilter()
     QCOMPARE(prompts.texts(), errors);
     for (const QString &caption : prompts.captions())
         QCOMPARE(caption, QStringLiteral("Trasovka"));
-    QCOMPARE(m.header()->suiCheckBox1->isChecked(), ticked);
+    QCOMPARE(part<QCheckBox>(m.header(), "suiCheckBox1")->isChecked(), ticked);
     QCOMPARE(memoText(*m.header()), memo);
     QCOMPARE(m.varietyCondition(), condition);
     QVERIFY(!w->varietyList().isOpen());
 
     // Whatever the dialog ended with, the next refresh works.
-    m.header()->suiEdit1->setText(QStringLiteral("12"));
+    part<QLineEdit>(m.header(), "suiEdit1")->setText(QStringLiteral("12"));
     const QStringList set = m.refresh();
     QCOMPARE(prompts.texts(), errors);
     QVERIFY(!set.isEmpty());
@@ -332,15 +332,15 @@ void TestRefresh::pickTakesEffectAtTheNextRefreshOnly()
     QVERIFY(m.shown());
     auto &w = m.w;
     auto &dialog = *m.dialog;
-    m.header()->suiEdit1->setText(QStringLiteral("12"));
+    part<QLineEdit>(m.header(), "suiEdit1")->setText(QStringLiteral("12"));
     QCOMPARE(m.refresh(), (QStringList{"101", "103", "105", "107"}));
 
     DialogSeen seen;
     whenDialogShows(&dialog, DialogAction::TypeAndTake, QStringLiteral("bohem"), &seen);
-    m.header()->suiCheckBox1->click();
+    part<QCheckBox>(m.header(), "suiCheckBox1")->click();
     QVERIFY(seen.shown);
     QCOMPARE(seen.rowsWhenTaken, 1);
-    QVERIFY(m.header()->suiCheckBox1->isChecked());
+    QVERIFY(part<QCheckBox>(m.header(), "suiCheckBox1")->isChecked());
     // Choosing does not refresh by itself: no page is due, none comes.
     QVERIFY(!timer(w.get(), "Timer2")->isActive());
     QTest::qWait(500); // longer than the map page timer
@@ -350,11 +350,11 @@ void TestRefresh::pickTakesEffectAtTheNextRefreshOnly()
     QCOMPARE(m.refresh(), (QStringList{"101", "103"}));
 
     // The condition outlives a change of centres: centre 15 has no Bohemia.
-    m.header()->suiEdit1->setText(QStringLiteral("15"));
+    part<QLineEdit>(m.header(), "suiEdit1")->setText(QStringLiteral("15"));
     QCOMPARE(m.refresh(), QStringList{});
 
     // Unticking drops it; the next refresh shows everything again.
-    m.header()->suiCheckBox1->click();
+    part<QCheckBox>(m.header(), "suiCheckBox1")->click();
     QVERIFY(m.varietyCondition().isEmpty());
     QCOMPARE(memoText(*m.header()), QString());
     QCOMPARE(m.refresh(), QStringList{"102"});
@@ -394,7 +394,7 @@ void TestRefresh::storedFilterAsksBeforeTheFirstSet()
 
     QVERIFY(seen.shown);
     QCOMPARE(prompts.texts(), QStringList());
-    QCOMPARE(m.header()->suiCheckBox1->isChecked(), ticked);
+    QCOMPARE(part<QCheckBox>(m.header(), "suiCheckBox1")->isChecked(), ticked);
     QCOMPARE(memoText(*m.header()), memo);
     // No refresh ran since the start: this is the set the first show built.
     QCOMPARE(m.setOnNextPage(), firstSet);
@@ -416,7 +416,7 @@ void TestRefresh::mapTypeWaitsForTheNextPage()
     written.clear();
 
     // "terénní" alone neither writes the page nor queues it.
-    RadioGroup *mapType = m.header()->RadioGroup1;
+    RadioGroup *mapType = part<RadioGroup>(m.header(), "RadioGroup1");
     QTest::mouseClick(mapType->button(1), Qt::LeftButton, {}, QPoint(8, mapType->button(1)->height() / 2));
     QCOMPARE(mapType->itemIndex(), 1);
     QCoreApplication::processEvents();
@@ -425,8 +425,8 @@ void TestRefresh::mapTypeWaitsForTheNextPage()
     QVERIFY(page().contains(QStringLiteral("\"roadmap\"")));
 
     // The next refresh draws the terrain map.
-    m.header()->suiEdit1->setText(QStringLiteral("12"));
-    m.header()->suiButton1->click();
+    part<QLineEdit>(m.header(), "suiEdit1")->setText(QStringLiteral("12"));
+    part<QPushButton>(m.header(), "suiButton1")->click();
     QVERIFY(written.count() > 0 || written.wait(5000));
     QVERIFY(page().contains(QStringLiteral("\"terrain\"")));
     QVERIFY(closeFully(*w));

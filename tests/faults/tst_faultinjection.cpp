@@ -248,8 +248,8 @@ void TestFaultInjection::start(const QByteArray &header)
 
 void TestFaultInjection::refresh(const QString &centres)
 {
-    header(window())->suiEdit1->setText(centres);
-    header(window())->suiButton1->click();
+    part<QLineEdit>(header(window()), "suiEdit1")->setText(centres);
+    part<QPushButton>(header(window()), "suiButton1")->click();
 }
 
 void TestFaultInjection::choose(const QStringList &ids)

@@ -321,7 +321,7 @@ void TestMapWindow::leafletShowsEveryLocatedPlace()
     if (unlocated > 0) {
         QCOMPARE(indicator->text(), QStringLiteral("Nenalezená místa: %1").arg(unlocated));
         // The hidden label carries the list for the other windows.
-        QCOMPARE(header(m.w.get())->Label1->text(), unlocatedList);
+        QCOMPARE(part<QLabel>(header(m.w.get()), "Label1")->text(), unlocatedList);
     }
     QCOMPARE(prompts.texts(), QStringList());
     QCOMPARE(m.scriptErrors, QStringList());
@@ -586,7 +586,7 @@ void TestMapWindow::attributionClickFollowedByRefresh()
 
     started.clear();
     QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
-    header(m.w.get())->suiButton1->click();
+    part<QPushButton>(header(m.w.get()), "suiButton1")->click();
     QVERIFY(written.wait(20000) || written.count() > 0);
     QVERIFY(m.mapShown(ready));
     QCOMPARE(started, QList<QUrl>{m.mapUrl()});

@@ -753,7 +753,7 @@ void TestPageEvents::mapPageLoadedOnceThenReloaded()
     const QString unlocated = QStringLiteral("|67401  Třebíč");
     QLabel *indicator = unlocatedIndicator(w.get());
     QVERIFY(indicator);
-    QCOMPARE(header(w.get())->Label1->text(), unlocated);
+    QCOMPARE(part<QLabel>(header(w.get()), "Label1")->text(), unlocated);
     QVERIFY(indicator->isVisibleTo(w.get()));
     QCOMPARE(indicator->text(), QStringLiteral("Nenalezená místa: 1"));
     QVERIFY2(shownToolTip(indicator).contains(QStringLiteral("67401  Třebíč")), qPrintable(indicator->toolTip()));
@@ -770,7 +770,7 @@ void TestPageEvents::mapPageLoadedOnceThenReloaded()
                 finished = true;
         });
         QSignalSpy pageWritten(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
-        header(w.get())->suiButton1->click();
+        part<QPushButton>(header(w.get()), "suiButton1")->click();
         if (!(pageWritten.wait(20000) || pageWritten.count() > 0))
             qWarning("no page was written");
         if (!QTest::qWaitFor([&] { return finished; }, 20000))
@@ -788,7 +788,7 @@ void TestPageEvents::mapPageLoadedOnceThenReloaded()
 
     // Nothing is missing any more; the hidden label keeps its last list.
     QVERIFY(!indicator->isVisibleTo(w.get()));
-    QCOMPARE(header(w.get())->Label1->text(), unlocated);
+    QCOMPARE(part<QLabel>(header(w.get()), "Label1")->text(), unlocated);
 
     // The user has gone on to another page: that page is not the one to
     // reload, the map comes back instead.

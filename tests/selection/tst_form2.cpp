@@ -6,6 +6,7 @@
 #include "app/Database.h"
 #include "app/ui/ModalDialogs.h"
 #include "selection/ui/Form2.h"
+#include "support/Parts.h"
 #include "support/Prompts.h"
 #include "support/TestDatabase.h"
 
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace trasovka;
+using trasovka::test::part;
 using trasovka::test::Prompts;
 using trasovka::test::TestDatabase;
 
@@ -209,19 +211,19 @@ int TestForm2::runDialog(TForm2 &form, const std::function<int(TForm2 &)> &act)
 
 QModelIndex TestForm2::cell(TForm2 &form, int row, int column)
 {
-    return form.suiDBGrid1->model()->index(row, column);
+    return part<QTableView>(&form, "suiDBGrid1")->model()->index(row, column);
 }
 
 void TestForm2::clickCell(TForm2 &form, int row, int column)
 {
-    QTableView *grid = form.suiDBGrid1;
+    QTableView *grid = part<QTableView>(&form, "suiDBGrid1");
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell(form, row, column)).center());
 }
 
 void TestForm2::doubleClickCell(TForm2 &form, int row, int column)
 {
     // What the window system delivers for a double click.
-    QTableView *grid = form.suiDBGrid1;
+    QTableView *grid = part<QTableView>(&form, "suiDBGrid1");
     const QPoint at = grid->visualRect(cell(form, row, column)).center();
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
@@ -234,7 +236,7 @@ Shown TestForm2::tickShown(TForm2 &form, int row)
     // The cell as it is on the screen, against the style's own check box of the
     // cell's size, ticked and empty. The box's edge pixels may blend with what
     // lies under it; its inside may not.
-    QTableView *grid = form.suiDBGrid1;
+    QTableView *grid = part<QTableView>(&form, "suiDBGrid1");
     const QRect rect = grid->visualRect(cell(form, row, kTick));
     const QImage shot = grid->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
     const QRect inside = QRect(QPoint(0, 0), rect.size()).adjusted(2, 2, -2, -2);
@@ -258,7 +260,7 @@ Shown TestForm2::tickShown(TForm2 &form, int row)
 QList<Shown> TestForm2::ticksShown(TForm2 &form)
 {
     QList<Shown> shown;
-    for (int r = 0; r < form.suiDBGrid1->model()->rowCount(); ++r)
+    for (int r = 0; r < part<QTableView>(&form, "suiDBGrid1")->model()->rowCount(); ++r)
         shown << tickShown(form, r);
     return shown;
 }
@@ -280,25 +282,25 @@ void TestForm2::window()
     QCOMPARE(form.font().pixelSize(), 16);
     QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
 
-    QCOMPARE(form.suiDBGrid1->geometry(), QRect(0, 0, 960, 325));
-    QCOMPARE(form.suiDBGrid1->frameShape(), QFrame::NoFrame);
-    QCOMPARE(form.Panel1->geometry(), QRect(0, 325, 960, 55));
-    QCOMPARE(form.suiButton2->parentWidget(), form.Panel1);
-    QCOMPARE(form.suiButton2->geometry(), QRect(717, 12, 104, 31));
-    QCOMPARE(form.suiButton2->text(), QStringLiteral("storno"));
-    QCOMPARE(form.suiButton1->parentWidget(), form.Panel1);
-    QCOMPARE(form.suiButton1->geometry(), QRect(834, 12, 104, 31));
-    QCOMPARE(form.suiButton1->text(), QStringLiteral("potvrdit"));
+    QCOMPARE(part<QTableView>(&form, "suiDBGrid1")->geometry(), QRect(0, 0, 960, 325));
+    QCOMPARE(part<QTableView>(&form, "suiDBGrid1")->frameShape(), QFrame::NoFrame);
+    QCOMPARE(part<QWidget>(&form, "Panel1")->geometry(), QRect(0, 325, 960, 55));
+    QCOMPARE(part<QPushButton>(&form, "suiButton2")->parentWidget(), part<QWidget>(&form, "Panel1"));
+    QCOMPARE(part<QPushButton>(&form, "suiButton2")->geometry(), QRect(717, 12, 104, 31));
+    QCOMPARE(part<QPushButton>(&form, "suiButton2")->text(), QStringLiteral("storno"));
+    QCOMPARE(part<QPushButton>(&form, "suiButton1")->parentWidget(), part<QWidget>(&form, "Panel1"));
+    QCOMPARE(part<QPushButton>(&form, "suiButton1")->geometry(), QRect(834, 12, 104, 31));
+    QCOMPARE(part<QPushButton>(&form, "suiButton1")->text(), QStringLiteral("potvrdit"));
 
-    QHeaderView *titles = form.suiDBGrid1->horizontalHeader();
+    QHeaderView *titles = part<QTableView>(&form, "suiDBGrid1")->horizontalHeader();
     QVERIFY(!titles->isHidden());
-    QVERIFY(!form.suiDBGrid1->verticalHeader()->isHidden()); // the row indicator
-    QVERIFY(form.suiDBGrid1->showGrid());
+    QVERIFY(!part<QTableView>(&form, "suiDBGrid1")->verticalHeader()->isHidden()); // the row indicator
+    QVERIFY(part<QTableView>(&form, "suiDBGrid1")->showGrid());
     QVERIFY(!titles->sectionsClickable());
     QVERIFY(!titles->sectionsMovable());
     for (int c = 0; c < titles->count(); ++c)
         QCOMPARE(titles->sectionResizeMode(c), QHeaderView::Fixed);
-    QVERIFY(form.suiDBGrid1->tabKeyNavigation());
+    QVERIFY(part<QTableView>(&form, "suiDBGrid1")->tabKeyNavigation());
 
     // Shown centred on the screen, the grid taking the keys.
     form.open(*m_connection, m_table);
@@ -308,7 +310,7 @@ void TestForm2::window()
             // Within the few pixels that a window frame may shift it.
             const QPoint off = d.frameGeometry().center() - screen.center();
             QVERIFY2(qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
-            QCOMPARE(QApplication::focusWidget(), d.suiDBGrid1);
+            QCOMPARE(QApplication::focusWidget(), part<QTableView>(&d, "suiDBGrid1"));
         }();
         return 2;
     });
@@ -352,19 +354,19 @@ void TestForm2::columns()
     Prompts prompts;
     TForm2 form;
     form.open(*m_connection, m_table);
-    QAbstractItemModel *model = form.suiDBGrid1->model();
+    QAbstractItemModel *model = part<QTableView>(&form, "suiDBGrid1")->model();
     // ident, identrad and gps are not shown.
     QCOMPARE(model->columnCount(), 10);
     QCOMPARE(model->rowCount(), 3);
 
     QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), title);
     QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), alignment);
-    QHeaderView *titles = form.suiDBGrid1->horizontalHeader();
+    QHeaderView *titles = part<QTableView>(&form, "suiDBGrid1")->horizontalHeader();
     if (width > 0) {
         QCOMPARE(titles->sectionSize(column), width);
     } else {
         // Room for the field's ten characters.
-        const QFontMetrics metrics = form.suiDBGrid1->fontMetrics();
+        const QFontMetrics metrics = part<QTableView>(&form, "suiDBGrid1")->fontMetrics();
         QVERIFY2(titles->sectionSize(column) >= metrics.horizontalAdvance(QStringLiteral("0000000000")),
                  qPrintable(QString::number(titles->sectionSize(column))));
     }
@@ -373,7 +375,7 @@ void TestForm2::columns()
         QCOMPARE(model->index(r, column).data(Qt::TextAlignmentRole).toInt(), alignment);
     }
     // Only the tick can change, and only by a click, not by typing.
-    QCOMPARE(form.suiDBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(part<QTableView>(&form, "suiDBGrid1")->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 void TestForm2::gridColours()
@@ -383,7 +385,7 @@ void TestForm2::gridColours()
     form.open(*m_connection, m_table);
     runDialog(form, [](TForm2 &d) {
         [&] {
-            QTableView *grid = d.suiDBGrid1;
+            QTableView *grid = part<QTableView>(&d, "suiDBGrid1");
             // Titles: white text on the fixed-cell colour.
             QHeaderView *titles = grid->horizontalHeader();
             const QImage header = titles->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -460,7 +462,7 @@ void TestForm2::clicksOnATickTurnItOver()
             // In the table at once, while the dialog is still up.
             inTable << ticksInTable(m_table).at(1);
             shown << tickShown(d, 1);
-            current << d.suiDBGrid1->currentIndex();
+            current << part<QTableView>(&d, "suiDBGrid1")->currentIndex();
         }
         return 1;
     });
@@ -489,7 +491,7 @@ void TestForm2::onlyTheClickedRowIsWritten()
             inTable << ticksInTable(m_table);
             shown << ticksShown(d);
         }
-        QTest::mouseClick(d.suiButton1, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(&d, "suiButton1"), Qt::LeftButton);
         return d.result();
     });
     QCOMPARE(result, 1);
@@ -557,7 +559,7 @@ void TestForm2::clicksInTheOtherColumnsLeaveTheTicks()
         doubleClickCell(d, 2, column);
         shown = ticksShown(d);
         inTable = ticksInTable(m_table);
-        current = d.suiDBGrid1->currentIndex();
+        current = part<QTableView>(&d, "suiDBGrid1")->currentIndex();
         return 1;
     });
     QCOMPARE(shown, (QList<Shown>{Shown::Ticked, Shown::Ticked, Shown::Empty}));
@@ -590,9 +592,9 @@ void TestForm2::result()
             for (int r = 0; r < 3; ++r)
                 clickCell(d, r, kTick);
         if (how.endsWith(QLatin1String("potvrdit")))
-            QTest::mouseClick(d.suiButton1, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(&d, "suiButton1"), Qt::LeftButton);
         else if (how.endsWith(QLatin1String("storno")))
-            QTest::mouseClick(d.suiButton2, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(&d, "suiButton2"), Qt::LeftButton);
         else
             d.windowHandle()->close(); // as the window system's close box does
         [&] { QVERIFY(!d.isVisible()); }();
@@ -618,7 +620,7 @@ void TestForm2::aFailedWriteIsShownAndTheDialogStaysOpen()
         clickCell(d, 1, kTick);
         visible = d.isVisible();
         shown = ticksShown(d);
-        QTest::mouseClick(d.suiButton2, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(&d, "suiButton2"), Qt::LeftButton);
         return d.result();
     });
     QCOMPARE(prompts.count(), 1);
@@ -637,7 +639,7 @@ void TestForm2::hostileTextsAreShownAsTheyAre()
     Prompts prompts;
     TForm2 form;
     form.open(*m_connection, table);
-    QCOMPARE(form.suiDBGrid1->model()->rowCount(), 2);
+    QCOMPARE(part<QTableView>(&form, "suiDBGrid1")->model()->rowCount(), 2);
     const Line &l = kLines.at(3);
     const QStringList expected = {l.cislodokla, l.dealer, l.odbPodnik, l.odbPsc, l.odbPosta,
                                   l.nazevosiva, "7", "7", l.mj, "A"};
@@ -677,10 +679,10 @@ void TestForm2::refusedTableNames()
     Prompts prompts;
     TForm2 form;
     form.open(*m_connection, m_table);
-    QCOMPARE(form.suiDBGrid1->model()->rowCount(), 3);
+    QCOMPARE(part<QTableView>(&form, "suiDBGrid1")->model()->rowCount(), 3);
     QVERIFY_THROWS_EXCEPTION(DbError, form.open(*m_connection, name));
     // Nothing of the earlier choice is left to be ticked into its table.
-    QCOMPARE(form.suiDBGrid1->model()->rowCount(), 0);
+    QCOMPARE(part<QTableView>(&form, "suiDBGrid1")->model()->rowCount(), 0);
     DbQuery q(*m_other);
     q.add(QStringLiteral("select count(*) as n from _map_obj"));
     q.open();
@@ -698,7 +700,7 @@ void TestForm2::aMissingTableIsADatabaseError()
     } catch (const DbError &e) {
         QVERIFY2(e.message().contains("_map_vybNoNe1"), qPrintable(e.message()));
     }
-    QCOMPARE(form.suiDBGrid1->model()->rowCount(), 0);
+    QCOMPARE(part<QTableView>(&form, "suiDBGrid1")->model()->rowCount(), 0);
     QCOMPARE(prompts.count(), 0);
 }
 
@@ -709,7 +711,7 @@ void TestForm2::theNextChoiceShowsAndWritesItsOwnTable()
     form.open(*m_connection, m_table);
     runDialog(form, [&](TForm2 &d) {
         clickCell(d, 0, kTick);
-        QTest::mouseClick(d.suiButton2, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(&d, "suiButton2"), Qt::LeftButton);
         return d.result();
     });
     QCOMPARE(ticksInTable(m_table), (QStringList{"N", "A", "A"}));
@@ -724,9 +726,9 @@ void TestForm2::theNextChoiceShowsAndWritesItsOwnTable()
     const int result = runDialog(form, [&](TForm2 &d) {
         shown = ticksShown(d);
         firstDocument = shownText(d, 0, 0);
-        current = d.suiDBGrid1->currentIndex();
+        current = part<QTableView>(&d, "suiDBGrid1")->currentIndex();
         clickCell(d, 1, kTick);
-        QTest::mouseClick(d.suiButton1, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(&d, "suiButton1"), Qt::LeftButton);
         return d.result();
     });
     QCOMPARE(result, 1);

@@ -8,6 +8,7 @@
 #include "app/ui/StatusPanels.h"
 #include "browser/ui/ChromiumBrowser.h"
 #include "data/ui/FilterHeader.h"
+#include "support/Parts.h"
 #include "support/TestDatabase.h"
 
 #include <QTemporaryDir>

@@ -20,8 +20,8 @@ Desk::Desk(const DbParams &params) : connection(params)
     selection->setWindows(&form2, prehld.get());
     printout = std::make_unique<ListPrintout>(connection, overview);
     ListPrintout::Context print;
-    print.orders = [this] { return header.suiRadioButton1->isChecked(); };
-    print.centres = [this] { return header.suiEdit1->text(); };
+    print.orders = [this] { return part<QRadioButton>(&header, "suiRadioButton1")->isChecked(); };
+    print.centres = [this] { return part<QLineEdit>(&header, "suiEdit1")->text(); };
     printout->setContext(print);
     printout->setWindow(prehld.get());
     QObject::connect(prehld.get(), &Tprehld::headerLockChanged, &header, &FilterHeader::setLockedByOverview);
@@ -37,8 +37,8 @@ Desk::~Desk()
 
 void Desk::refresh(const QString &centres, bool orders)
 {
-    header.suiEdit1->setText(centres);
-    (orders ? header.suiRadioButton1 : header.suiRadioButton2)->setChecked(true);
+    part<QLineEdit>(&header, "suiEdit1")->setText(centres);
+    (orders ? part<QRadioButton>(&header, "suiRadioButton1") : part<QRadioButton>(&header, "suiRadioButton2"))->setChecked(true);
     documents->vyberdata();
 }
 

@@ -13,6 +13,7 @@
 #include "selection/ui/Form2.h"
 #include "selection/ui/MarkerSelection.h"
 #include "selection/ui/Prehld.h"
+#include "support/Parts.h"
 
 #include <QStringList>
 

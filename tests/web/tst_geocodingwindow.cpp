@@ -94,8 +94,8 @@ struct Window {
     }
     void refresh(const QString &centres = QStringLiteral("12"))
     {
-        header(w.get())->suiEdit1->setText(centres);
-        header(w.get())->suiButton1->click();
+        part<QLineEdit>(header(w.get()), "suiEdit1")->setText(centres);
+        part<QPushButton>(header(w.get()), "suiButton1")->click();
     }
     QProgressBar *bar() const { return w->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1")); }
     Geocoding *geo() const { return w->findChild<Geocoding *>(QStringLiteral("geocoding")); }

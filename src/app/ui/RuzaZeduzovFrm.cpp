@@ -222,9 +222,9 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_map->setStoreLocation(m_store.get());
     m_map->setOptionsSource([this] {
         MapPage::Options options;
-        options.mapTypeIndex = header->RadioGroup1->itemIndex();
-        options.showStore = header->suiCheckBox4->isChecked();
-        options.storeText = header->suiEdit2->text();
+        options.mapTypeIndex = header->mapTypeIndex();
+        options.showStore = header->storeShown();
+        options.storeText = header->storeText();
         return options;
     });
     m_status = new BrowserStatus(Chromium1, this, this);
@@ -255,7 +255,7 @@ void TRuzaZeduzovFrm::connectSubsystems()
             [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });
     connect(m_geocoding, &Geocoding::statusText, this, &TRuzaZeduzovFrm::ShowStatusText);
 
-    connect(header->aboutButton, &QToolButton::clicked, this, &TRuzaZeduzovFrm::showAbout);
+    connect(header, &FilterHeader::aboutClicked, this, &TRuzaZeduzovFrm::showAbout);
 
     // The map page and what it reports.
     connect(m_map, &MapPageController::pageWritten, this, &TRuzaZeduzovFrm::mapPageWritten);
@@ -497,7 +497,7 @@ void TRuzaZeduzovFrm::setVarietyDialog(TFhledat *dialog)
 
 QString TRuzaZeduzovFrm::sklad() const
 {
-    return storePlace(header->suiEdit2->text());
+    return storePlace(header->storeText());
 }
 
 void TRuzaZeduzovFrm::ShowStatusText(const QString &text)
@@ -548,8 +548,8 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
             return QString();
         }
     };
-    context.storeShown = [this] { return header->suiCheckBox4->isChecked(); };
-    context.orders = [this] { return header->suiRadioButton1->isChecked(); };
+    context.storeShown = [this] { return header->storeShown(); };
+    context.orders = [this] { return header->orders(); };
     context.sessionFolder = m_paths.sessionFolder;
     context.services = readServiceSettings(m_paths.programIni);
     prehld->setContext(context);
@@ -560,7 +560,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
 
     ListPrintout::Context print;
     print.orders = context.orders;
-    print.centres = [this] { return header->suiEdit1->text(); };
+    print.centres = [this] { return header->centres(); };
     print.programFolder = m_paths.programFolder;
     print.dataFolder = m_paths.dataFolder;
     m_printout->setContext(print);
@@ -596,7 +596,7 @@ void TRuzaZeduzovFrm::showUnlocated(const QString &list, int count)
         unlocatedIndicator->clear();
         return;
     }
-    header->Label1->setText(list);
+    header->setUnlocated(list);
     const QStringList places = list.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     unlocatedIndicator->setText(QStringLiteral("Nenalezená místa: %1").arg(count));
     unlocatedIndicator->setToolTip(

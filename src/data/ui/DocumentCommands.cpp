@@ -19,8 +19,8 @@ DocumentCommands::DocumentCommands(DbConnection &connection, FilterHeader *heade
     : QObject(parent), m_connection(connection), m_header(header), m_varietyList(connection)
 {
     setObjectName(QStringLiteral("documentCommands"));
-    connect(header->suiButton1, &QPushButton::clicked, this, &DocumentCommands::suiButton1Click);
-    connect(header->suiCheckBox1, &QCheckBox::toggled, this, &DocumentCommands::suiCheckBox1Click);
+    connect(header, &FilterHeader::refreshClicked, this, &DocumentCommands::suiButton1Click);
+    connect(header, &FilterHeader::varietyFilterToggled, this, &DocumentCommands::suiCheckBox1Click);
 }
 
 void DocumentCommands::suiButton1Click()
@@ -50,7 +50,7 @@ void DocumentCommands::vyberdata()
 
 bool DocumentCommands::UdelejFiltr()
 {
-    if (m_header->suiEdit1->text().isEmpty()) {
+    if (m_header->centres().isEmpty()) {
         ShowError(QStringLiteral("Nejsou vyplněná střediska!"), QString::fromLatin1(kCaption));
         return false;
     }
@@ -59,10 +59,10 @@ bool DocumentCommands::UdelejFiltr()
 
 void DocumentCommands::suiCheckBox1Click()
 {
-    if (!m_header->suiCheckBox1->isChecked()) {
+    if (!m_header->varietyFilterOn()) {
         m_varietyList.close();
         m_varietyCondition.clear();
-        m_header->suiMemo1->clear();
+        m_header->showVariety(QString());
         return;
     }
 
@@ -71,7 +71,7 @@ void DocumentCommands::suiCheckBox1Click()
     QString display;
     bool taken = false;
     if (m_dialog) {
-        m_dialog->Tag = 1;
+        m_dialog->setTag(1);
         taken = m_dialog->exec() == QDialog::Accepted;
     }
     // A pick from an empty list (no centres, or none of their lines) is no
@@ -96,9 +96,9 @@ void DocumentCommands::suiCheckBox1Click()
     m_varietyList.close();
     if (m_varietyCondition.isEmpty()) {
         display.clear();
-        m_header->suiCheckBox1->setChecked(false);
+        m_header->setVarietyFilterOn(false);
     }
-    m_header->suiMemo1->setPlainText(display);
+    m_header->showVariety(display);
 }
 
 } // namespace trasovka

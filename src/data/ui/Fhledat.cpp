@@ -126,7 +126,7 @@ void TFhledat::FormClose()
     m_list.setFilter({});
     showList();
     if (result() != QDialog::Accepted)
-        vyhl.clear();
+        m_vyhl.clear();
 }
 
 bool TFhledat::FormKeyDown(int key)
@@ -195,8 +195,8 @@ void TFhledat::Button1Click()
         reject();
         return;
     }
-    if (Tag == 1)
-        vyhl = row->nodruda;
+    if (m_tag == 1)
+        m_vyhl = row->nodruda;
     accept();
 }
 

@@ -23,17 +23,11 @@ class TFhledat : public QDialog {
 public:
     explicit TFhledat(VarietyList &list, QWidget *parent = nullptr);
 
-    QLabel *Label1;
-    QLineEdit *Edit1;
-    QTableView *DBGrid1;
-    QPushButton *Button1;
-    QPushButton *Button2;
-    QTimer *Timer1;
-
     // Display text of the row taken; empty after a cancelled dialog.
-    QString vyhl;
+    const QString &vyhl() const { return m_vyhl; }
     // The caller sets 1 before showing the dialog; only then is a row taken.
-    int Tag = 0;
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
 
     // The phrase test: the list's filter while the dialog is shown.
     bool FDQuery2FilterRecord(const QString &displayText) const;
@@ -58,6 +52,15 @@ protected:
 private:
     // The grid shows the query anew and follows its current row.
     void showList();
+
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QTableView *DBGrid1;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QTimer *Timer1;
+    QString m_vyhl;
+    int m_tag = 0;
 
     VarietyList &m_list;
     VarietyListModel *m_model;

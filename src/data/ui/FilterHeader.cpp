@@ -188,6 +188,9 @@ FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
     Label1 = makeLabel("Label1", QStringLiteral("STRPENÍ - DOTAZY NA GOOGLE MAPY!"), this);
     Label1->hide();
 
+    connect(suiButton1, &QPushButton::clicked, this, &FilterHeader::refreshClicked);
+    connect(suiCheckBox1, &QCheckBox::toggled, this, &FilterHeader::varietyFilterToggled);
+    connect(aboutButton, &QToolButton::clicked, this, &FilterHeader::aboutClicked);
     connect(suiRadioButton1, &QRadioButton::toggled, this, &FilterHeader::suiRadioButton1Click);
     connect(suiRadioButton2, &QRadioButton::toggled, this, &FilterHeader::suiRadioButton1Click);
 }
@@ -236,6 +239,54 @@ void FilterHeader::setProgress(int value)
 void FilterHeader::hideProgress()
 {
     suiProgressBar1->hide();
+}
+
+QString FilterHeader::centres() const
+{
+    return suiEdit1->text();
+}
+
+QString FilterHeader::storeText() const
+{
+    return suiEdit2->text();
+}
+
+bool FilterHeader::storeShown() const
+{
+    return suiCheckBox4->isChecked();
+}
+
+bool FilterHeader::orders() const
+{
+    return suiRadioButton1->isChecked();
+}
+
+int FilterHeader::mapTypeIndex() const
+{
+    return RadioGroup1->itemIndex();
+}
+
+bool FilterHeader::varietyFilterOn() const
+{
+    return suiCheckBox1->isChecked();
+}
+
+void FilterHeader::setVarietyFilterOn(bool on)
+{
+    suiCheckBox1->setChecked(on);
+}
+
+void FilterHeader::showVariety(const QString &text)
+{
+    if (text.isEmpty())
+        suiMemo1->clear();
+    else
+        suiMemo1->setPlainText(text);
+}
+
+void FilterHeader::setUnlocated(const QString &list)
+{
+    Label1->setText(list);
 }
 
 } // namespace trasovka

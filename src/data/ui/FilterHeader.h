@@ -38,6 +38,42 @@ public:
     // change under the list being put together.
     void setLockedByOverview(bool locked);
 
+    // The header as the window's commands read it.
+    QString centres() const;   // the centres box as typed
+    QString storeText() const; // the store place box as typed
+    bool storeShown() const;   // "ukázat"
+    bool orders() const;       // " příkazy" chosen (else delivery notes)
+    int mapTypeIndex() const;  // the map type
+    bool varietyFilterOn() const;
+    void setVarietyFilterOn(bool on);
+    // The chosen variety's text below "filtr"; empty clears it.
+    void showVariety(const QString &text);
+    // The places the map could not show, as the page generator lists them
+    // (never shown: the status bar says how many).
+    void setUnlocated(const QString &list);
+
+signals:
+    // "aktualizovat".
+    void refreshClicked();
+    // "filtr" ticked or unticked, by the dispatcher or by a stored value.
+    void varietyFilterToggled(bool on);
+    // The "?" in the emblem's corner.
+    void aboutClicked();
+
+public slots:
+    // Document kind change: the state boxes only mean something for delivery
+    // notes, the stock box only for orders. Runs on every change of either
+    // button, including a restored value.
+    void suiRadioButton1Click();
+
+    // The progress bar under the emblem, for a geocoding run.
+    void showProgress(int maximum);
+    void setProgress(int value);
+    void hideProgress();
+
+private:
+    QGroupBox *makePanel(const char *name, const QString &caption);
+
     // Controls, left to right. Names are the ones the stored header values and
     // the other windows address them by.
     QLabel *Image1;
@@ -66,20 +102,6 @@ public:
     // Two labels without text that only keep their place in the header.
     QLabel *Label4;
     QLabel *Label5;
-
-public slots:
-    // Document kind change: the state boxes only mean something for delivery
-    // notes, the stock box only for orders. Runs on every change of either
-    // button, including a restored value.
-    void suiRadioButton1Click();
-
-    // The progress bar under the emblem, for a geocoding run.
-    void showProgress(int maximum);
-    void setProgress(int value);
-    void hideProgress();
-
-private:
-    QGroupBox *makePanel(const char *name, const QString &caption);
 };
 
 } // namespace trasovka

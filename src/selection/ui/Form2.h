@@ -35,11 +35,6 @@ public:
     void open(DbConnection &connection, const QString &choiceTable);
     using QDialog::open;
 
-    QTableView *suiDBGrid1;
-    QWidget *Panel1;
-    QPushButton *suiButton1; // "potvrdit"
-    QPushButton *suiButton2; // "storno"
-
 public slots:
     void suiButton1Click();
     void suiButton2Click();
@@ -53,6 +48,10 @@ protected:
     void done(int result) override;
 
 private:
+    QTableView *suiDBGrid1;
+    QWidget *Panel1;
+    QPushButton *suiButton1; // "potvrdit"
+    QPushButton *suiButton2; // "storno"
     std::unique_ptr<DbQuery> ZQuery1;
     ChoiceRowsModel *m_model;
 };
