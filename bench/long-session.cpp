@@ -22,7 +22,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
 #include "app/ui/PrintDialogs.h"
-#include "app/ui/ProgramWindows.h"
+#include "shell/ProgramWindows.h"
 #include "app/ui/StatusPanels.h"
 #include "data/ui/FilterHeader.h"
 #include "output/ui/ReportPreview.h"
@@ -250,8 +250,8 @@ int main(int argc, char *argv[])
     const QString pdf = temp.filePath(QStringLiteral("seznam.pdf"));
     auto engine = std::make_unique<BrowserEngine>();
     auto windows = std::make_unique<ProgramWindows>(engine->profile(), paths);
-    TRuzaZeduzovFrm *main = windows->RuzaZeduzovFrm.get();
-    Tprehld *overviewWindow = windows->prehld.get();
+    TRuzaZeduzovFrm *main = windows->RuzaZeduzovFrm();
+    Tprehld *overviewWindow = windows->prehld();
     auto *status = main->findChild<StatusPanels *>(QStringLiteral("StatusBar1"));
     auto *label5 = overviewWindow->findChild<QLabel *>(QStringLiteral("Label5"));
     QSignalSpy written(main, &TRuzaZeduzovFrm::mapPageWritten);

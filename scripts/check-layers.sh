@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the include graph of src/: the main window on top, the subsystems
-# beside each other, the base below, and no include running back up.
+# Checks the include graph of src/: the shell (main window, program windows,
+# the process) on top, the subsystems beside each other, the base below, and
+# no include running back up.
 #   check-layers.sh SRC_DIR
 set -euo pipefail
 src=${1:?source folder}
@@ -24,22 +25,17 @@ allowed() {
     output/ui)    echo "app app/ui output selection" ;;
     browser)      echo "app" ;;
     browser/ui)   echo "app app/ui browser" ;;
+    shell)        echo "app app/ui data data/ui web map map/ui selection selection/ui output output/ui browser browser/ui" ;;
     *)            echo "" ;;
   esac
 }
 
 status=0
 while IFS= read -r file; do
-  case "$file" in
-    app/main.cpp|app/ui/RuzaZeduzovFrm.*|app/ui/ProgramWindows.*) continue ;; # the top may use everything
-  esac
   folder=$(dirname "$file")
   ok=" $folder $(allowed "$folder") "
   while IFS= read -r inc; do
     target=$(dirname "$inc")
-    if [[ "$inc" == app/ui/RuzaZeduzovFrm.h || "$inc" == app/ui/ProgramWindows.h ]]; then
-      echo "$file includes the main window ($inc)"; status=1; continue
-    fi
     [[ "$ok" == *" $target "* ]] || { echo "$file may not include $inc"; status=1; }
   done < <(sed -n 's/^#include "\([a-z]*\/[^"]*\)".*/\1/p' "$file")
 done < <(find . -name '*.cpp' -o -name '*.h' | sed 's|^\./||' | sort)

@@ -81,9 +81,9 @@ void TestLayout::everyWindowCarriesTheProgramsIcon()
     AppFixture app;
     auto windows = app.makeWindows(m_engine->profile());
     const qint64 icon = applicationIcon().cacheKey();
-    for (QWidget *window : std::initializer_list<QWidget *>{windows->RuzaZeduzovFrm.get(), windows->SimpleTextViewerFrm.get(),
-                                                            windows->Form2.get(), windows->Fhledat.get(),
-                                                            windows->prehld.get()}) {
+    for (QWidget *window : std::initializer_list<QWidget *>{windows->RuzaZeduzovFrm(), windows->SimpleTextViewerFrm(),
+                                                            windows->Form2(), windows->Fhledat(),
+                                                            windows->prehld()}) {
         QVERIFY2(!window->windowIcon().isNull(), qPrintable(window->objectName()));
         QCOMPARE(window->windowIcon().cacheKey(), icon);
     }

@@ -182,8 +182,8 @@ private:
     void refresh(const QString &centres = QStringLiteral("12"));
     void choose(const QStringList &ids);
     void print();
-    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm.get(); }
-    Tprehld *prehld() { return m_windows->prehld.get(); }
+    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm(); }
+    Tprehld *prehld() { return m_windows->prehld(); }
 
     // The two runs of this test (default and enterprise settings) go side by side.
     PrivateServer m_server{qEnvironmentVariable("TRASOVKA_TEST_SERVER_MODES") == QLatin1String("enterprise") ? 33550 : 33500};

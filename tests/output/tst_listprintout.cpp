@@ -101,7 +101,7 @@ private:
     void start();
     void choose(const QStringList &ids);
     void press();
-    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm.get(); }
+    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm(); }
 
     std::unique_ptr<BrowserEngine> m_engine;
     std::unique_ptr<Prompts> m_prompts;
@@ -121,7 +121,7 @@ void TestListPrintout::cleanup()
 {
     Clock::setFixed(QDateTime());
     if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm));
+        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
     m_windows.reset();
     m_app.reset();
     m_prompts.reset();
@@ -145,7 +145,7 @@ void TestListPrintout::choose(const QStringList &ids)
 
 void TestListPrintout::press()
 {
-    m_windows->prehld->findChild<QPushButton *>(QStringLiteral("suiButton2"))->click();
+    m_windows->prehld()->findChild<QPushButton *>(QStringLiteral("suiButton2"))->click();
 }
 
 void TestListPrintout::documentBarcodesAnsweredNoNo()

@@ -97,8 +97,8 @@ private slots:
 
 private:
     bool ready();
-    Overview &overview() { return m_windows->RuzaZeduzovFrm->overview(); }
-    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm.get(); }
+    Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
+    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm(); }
     bool headerLocked() { return !window()->findChild<QGroupBox *>(QStringLiteral("suiPanel1"))->isEnabled(); }
 
     std::unique_ptr<BrowserEngine> m_engine;
@@ -114,13 +114,13 @@ void TestMarkerSelection::init()
     m_app->db.run(QString::fromUtf8(kDocuments));
     m_app->writeProgramIni(kHeader);
     m_windows = m_app->makeWindows(m_engine->profile());
-    m_windows->RuzaZeduzovFrm->show();
+    m_windows->RuzaZeduzovFrm()->show();
 }
 
 void TestMarkerSelection::cleanup()
 {
     if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm));
+        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
     m_windows.reset();
     QVERIFY2(choiceTables(m_app->db).isEmpty(), qPrintable(choiceTables(m_app->db).join(QLatin1Char(','))));
     m_app.reset();
@@ -147,8 +147,8 @@ void TestMarkerSelection::singleIdNeedsNoChoice()
     QCOMPARE(overview().prehl(), QStringList{QStringLiteral(" 25,000 T ")});
     QCOMPARE(overview().prehlmisto(), QStringList{QStringLiteral("Jihlava")});
     QCOMPARE(overview().prehlgps(), QStringList{QStringLiteral("49.3961,15.5912")});
-    QVERIFY(m_windows->prehld->isVisible());
-    auto *documents = m_windows->prehld->findChild<QListWidget *>(QStringLiteral("suiListBox2"));
+    QVERIFY(m_windows->prehld()->isVisible());
+    auto *documents = m_windows->prehld()->findChild<QListWidget *>(QStringLiteral("suiListBox2"));
     QCOMPARE(documents->count(), 1);
     QVERIFY(headerLocked());
     QVERIFY(m_prompts->texts().isEmpty());
@@ -189,7 +189,7 @@ void TestMarkerSelection::uncheckedRowsStayOut()
     QCOMPARE(overview().prehlos(), (QStringList{"101", "201", "203"}));
 
     // Everything unticked: nothing comes in, the lists are shown again.
-    auto *places = m_windows->prehld->findChild<QListWidget *>(QStringLiteral("suiListBox3"));
+    auto *places = m_windows->prehld()->findChild<QListWidget *>(QStringLiteral("suiListBox3"));
     places->clear();
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [&](QDialog *d) {
         for (int row = 0; row < 3; ++row)
@@ -268,7 +268,7 @@ void TestMarkerSelection::lettersAndCase()
     if (!second.isEmpty())
         window()->ukaz(second);
     QCOMPARE(overview().count(), count);
-    QVERIFY(m_windows->prehld->isVisible());
+    QVERIFY(m_windows->prehld()->isVisible());
 }
 
 void TestMarkerSelection::idsThatAreNoNumbersAreLeftOut()
@@ -312,7 +312,7 @@ void TestMarkerSelection::overviewWindowComesBackToItsPlace()
 {
     QVERIFY(ready());
     window()->ukaz(QStringLiteral("A101"));
-    Tprehld *prehld = m_windows->prehld.get();
+    Tprehld *prehld = m_windows->prehld();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The offscreen platform guesses the window frame; a few pixels are its.
     const auto atItsPlace = [&] {

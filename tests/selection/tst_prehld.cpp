@@ -103,8 +103,8 @@ private slots:
 private:
     void start(const QByteArray &header, bool osrm = false);
     void choose(const QStringList &ids);
-    Tprehld *prehld() { return m_windows->prehld.get(); }
-    Overview &overview() { return m_windows->RuzaZeduzovFrm->overview(); }
+    Tprehld *prehld() { return m_windows->prehld(); }
+    Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
     QString distanceKey(const QString &gps) { return gps; }
 
     std::unique_ptr<BrowserEngine> m_engine;
@@ -134,7 +134,7 @@ void TestPrehld::init()
 void TestPrehld::cleanup()
 {
     if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm));
+        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
     m_windows.reset();
     m_app.reset();
     m_prompts.reset();
@@ -148,15 +148,15 @@ void TestPrehld::start(const QByteArray &header, bool osrm)
                            + s.geocodingUrl.toUtf8() + "\nDistanceMatrixUrl=" + s.distanceMatrixUrl.toUtf8()
                            + "\nApiKey=" + s.apiKey.toUtf8() + "\nDistanceProvider=" + s.distanceProvider.toUtf8() + "\n");
     m_windows = m_app->makeWindows(m_engine->profile());
-    m_windows->RuzaZeduzovFrm->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_windows->RuzaZeduzovFrm->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(),
+    m_windows->RuzaZeduzovFrm()->show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_windows->RuzaZeduzovFrm()->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(),
                              20000);
 }
 
 void TestPrehld::choose(const QStringList &ids)
 {
     for (const QString &id : ids)
-        m_windows->RuzaZeduzovFrm->ukaz(QStringLiteral("A") + id);
+        m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("A") + id);
     QCOMPARE(overview().count(), ids.size());
 }
 
@@ -206,9 +206,9 @@ void TestPrehld::clearingEmptiesEverythingAndRefreshes()
 {
     start("suiRadioButton1_Checked=True");
     choose({QStringLiteral("101"), QStringLiteral("201")});
-    auto *panel1 = m_windows->RuzaZeduzovFrm->findChild<QGroupBox *>(QStringLiteral("suiPanel1"));
+    auto *panel1 = m_windows->RuzaZeduzovFrm()->findChild<QGroupBox *>(QStringLiteral("suiPanel1"));
     QVERIFY(!panel1->isEnabled());
-    QSignalSpy written(m_windows->RuzaZeduzovFrm.get(), &TRuzaZeduzovFrm::mapPageWritten);
+    QSignalSpy written(m_windows->RuzaZeduzovFrm(), &TRuzaZeduzovFrm::mapPageWritten);
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
     QCOMPARE(tours.size(), 1);
@@ -283,7 +283,7 @@ void TestPrehld::storedPdf()
     start("suiRadioButton1_Checked=True");
     choose({entry});
     // The kind is read at the double-click.
-    m_windows->RuzaZeduzovFrm->findChild<QRadioButton *>(orders ? QStringLiteral("suiRadioButton1")
+    m_windows->RuzaZeduzovFrm()->findChild<QRadioButton *>(orders ? QStringLiteral("suiRadioButton1")
                                                                  : QStringLiteral("suiRadioButton2"))->setChecked(true);
     const QString pdf = m_app->path(QStringLiteral("dokl.pdf"));
     {
@@ -412,7 +412,7 @@ void TestPrehld::tourNeedsTheStoreAndEntries()
     auto *km = prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"));
     km->click();
     QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Není definice místa skladu!")});
-    m_windows->RuzaZeduzovFrm->findChild<QCheckBox *>(QStringLiteral("suiCheckBox4"))->setChecked(true);
+    m_windows->RuzaZeduzovFrm()->findChild<QCheckBox *>(QStringLiteral("suiCheckBox4"))->setChecked(true);
     m_prompts->clear();
     m_stub->clearRequests();
     km->click();
@@ -583,7 +583,7 @@ void TestPrehld::aChangeOfTheOverviewStopsTheRunAndSaysSo()
     m_stub->setReplyDelay(2000);
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
     QTRY_VERIFY(prehld()->isMeasuring());
-    m_windows->RuzaZeduzovFrm->ukaz(QStringLiteral("A401"));
+    m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("A401"));
     QVERIFY(!prehld()->isMeasuring());
     QCOMPARE(label->text(), QStringLiteral("výpočet zrušen"));
     QVERIFY(shownToolTip(label).contains(QStringLiteral("změnil")));
@@ -597,7 +597,7 @@ void TestPrehld::aChangeOfTheOverviewStopsTheRunAndSaysSo()
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(QStringLiteral("cca: ")), 20000);
     QVERIFY(!tours.last().first().value<TourStops>().isEmpty());
-    m_windows->RuzaZeduzovFrm->ukaz(QStringLiteral("Z201"));
+    m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("Z201"));
     QCOMPARE(label->text(), QStringLiteral("přehled změněn"));
     QVERIFY(tours.last().first().value<TourStops>().isEmpty());
     QVERIFY(m_prompts->texts().isEmpty());
@@ -626,7 +626,7 @@ void TestPrehld::theStoreIsTheHeadersAsItIsNow()
 {
     m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"), QStringLiteral("Třebíč"));
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    auto *store = m_windows->RuzaZeduzovFrm->findChild<QLineEdit *>(QStringLiteral("suiEdit2"));
+    auto *store = m_windows->RuzaZeduzovFrm()->findChild<QLineEdit *>(QStringLiteral("suiEdit2"));
     // Changed after the start, before anything is chosen (then it is locked).
     store->setText(QStringLiteral("Třebíč"));
     choose({QStringLiteral("101")});
@@ -637,7 +637,7 @@ void TestPrehld::theStoreIsTheHeadersAsItIsNow()
     QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
     QVERIFY(!m_stub->requests().isEmpty());
     QCOMPARE(m_stub->requests().first().query.value(QStringLiteral("origins")), QStringLiteral("Trebic,Cesko"));
-    QCOMPARE(m_windows->RuzaZeduzovFrm->sklad(), QStringLiteral("Trebic,Cesko"));
+    QCOMPARE(m_windows->RuzaZeduzovFrm()->sklad(), QStringLiteral("Trebic,Cesko"));
 
     // No store place at all, "ukázat" on: said so, nothing asked.
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
@@ -675,7 +675,7 @@ void TestPrehld::osrmMeasuresFromTheLocatedStore()
 
     // A store nobody can find on the map.
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
-    m_windows->RuzaZeduzovFrm->findChild<QLineEdit *>(QStringLiteral("suiEdit2"))->setText(QStringLiteral("Atlantida"));
+    m_windows->RuzaZeduzovFrm()->findChild<QLineEdit *>(QStringLiteral("suiEdit2"))->setText(QStringLiteral("Atlantida"));
     choose({QStringLiteral("101")});
     m_prompts->clear();
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();

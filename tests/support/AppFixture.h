@@ -3,8 +3,8 @@
 // the enterprise settings file pointing at the test server, a small page
 // template, and optionally the program's INI.
 
-#include "app/ui/ProgramWindows.h"
-#include "app/ui/RuzaZeduzovFrm.h"
+#include "shell/ProgramWindows.h"
+#include "shell/RuzaZeduzovFrm.h"
 #include "app/ui/StatusPanels.h"
 #include "browser/ui/ChromiumBrowser.h"
 #include "data/ui/FilterHeader.h"

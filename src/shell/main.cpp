@@ -11,7 +11,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/MetropolisStyle.h"
 #include "app/ui/ProgramEnd.h"
-#include "app/ui/ProgramWindows.h"
+#include "shell/ProgramWindows.h"
 
 #include <QIcon>
 
@@ -75,7 +75,7 @@ int main(int argc, char *argv[])
         // the whole run and go in the reverse order.
         // Any argument at all opens the report designer at the printout.
         ProgramWindows windows(engine.profile(), paths, QCoreApplication::arguments().size() > 1);
-        RuzaZeduzovFrm = windows.RuzaZeduzovFrm.get();
+        RuzaZeduzovFrm = windows.RuzaZeduzovFrm();
 
         QObject::connect(RuzaZeduzovFrm, &TRuzaZeduzovFrm::closed, &app, &QCoreApplication::quit,
                          Qt::QueuedConnection);

@@ -1,4 +1,4 @@
-#include "app/ui/RuzaZeduzovFrm.h"
+#include "shell/RuzaZeduzovFrm.h"
 
 #include "app/Version.h"
 

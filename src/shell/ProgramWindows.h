@@ -4,7 +4,7 @@
 // search dialog and the overview window. They live for the whole run and go
 // in the reverse order.
 
-#include "app/ui/RuzaZeduzovFrm.h"
+#include "shell/RuzaZeduzovFrm.h"
 
 #include <memory>
 
@@ -27,11 +27,19 @@ public:
     ProgramWindows(const ProgramWindows &) = delete;
     ProgramWindows &operator=(const ProgramWindows &) = delete;
 
-    std::unique_ptr<TRuzaZeduzovFrm> RuzaZeduzovFrm;
-    std::unique_ptr<TSimpleTextViewerFrm> SimpleTextViewerFrm;
-    std::unique_ptr<TForm2> Form2;
-    std::unique_ptr<TFhledat> Fhledat;
-    std::unique_ptr<Tprehld> prehld;
+    // The windows by the names the program has always given them.
+    TRuzaZeduzovFrm *RuzaZeduzovFrm() const { return m_main.get(); }
+    TSimpleTextViewerFrm *SimpleTextViewerFrm() const { return m_textViewer.get(); }
+    TForm2 *Form2() const { return m_form2.get(); }
+    TFhledat *Fhledat() const { return m_fhledat.get(); }
+    Tprehld *prehld() const { return m_prehld.get(); }
+
+private:
+    std::unique_ptr<TRuzaZeduzovFrm> m_main;
+    std::unique_ptr<TSimpleTextViewerFrm> m_textViewer;
+    std::unique_ptr<TForm2> m_form2;
+    std::unique_ptr<TFhledat> m_fhledat;
+    std::unique_ptr<Tprehld> m_prehld;
 };
 
 } // namespace trasovka
