@@ -131,12 +131,12 @@ using CommandHandler = void (ContextCommandHandlers::*)(const CommandCall &);
 // panel for developer tools belongs to the main browser: every other browser
 // (a page's popup, a DevTools window) shows its tools in a window of their own.
 enum class Offered {
-    MainBrowser,   // in the main browser
-    EveryBrowser,  // in every browser
+    MainBrowser,    // in the main browser
+    EveryBrowser,   // in every browser
     DevToolsHidden, // in every browser whose tools are not in the panel
-    DevToolsShown, // in the main browser while its tools are in the panel
-    AudioOn,       // in the main browser while its audio plays
-    AudioMuted,    // in the main browser while its audio is muted
+    DevToolsShown,  // in the main browser while its tools are in the panel
+    AudioOn,        // in the main browser while its audio plays
+    AudioMuted,     // in the main browser while its audio is muted
 };
 
 // The state of the browser a menu is made for.
