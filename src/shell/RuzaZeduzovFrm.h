@@ -6,6 +6,7 @@
 // panel it lives in. The work itself is the controllers'.
 
 #include "app/Database.h"
+#include "browser/ui/BrowserWindowParent.h"
 #include "browser/ui/ChromiumBrowser.h"
 
 #include <QEvent>

@@ -99,22 +99,13 @@ bool BrowserTools::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_widgets.window && WindowMessage::isBrowserToolMessage(type)) {
-        switch (int(type)) {
-        case UM_SHOW_DEVTOOLS:
-        case UM_HIDE_DEVTOOLS:
-        case UM_COPY_HTML:
-        case UM_SHOW_HEADERS:
-        case UM_COPY_FRAME_IDS:
-        case UM_COPY_FRAME_NAMES:
-        case UM_SAVE_PREFERENCES:
-        case UM_COPY_TEXT:
-        case UM_TAKE_SNAPSHOT:
-        case UM_SHOW_NAVIGATION:
-        case UM_PREFS_SAVED:
-            handleMessage(*static_cast<WindowMessage *>(event));
+        const auto &message = *static_cast<WindowMessage *>(event);
+        if (runCommandMessage(*this, message, Chromium1->BrowserId()))
             return true;
-        default:
-            return false;
+        switch (message.id()) {
+        case UM_SHOW_NAVIGATION: showNavigation(); return true;
+        case UM_PREFS_SAVED: showPreferencesResult(message.lParam != 0); return true;
+        default: return false; // the pages' requests, which PageRequests answers
         }
     }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()
@@ -164,62 +155,54 @@ void BrowserTools::Chromium1BeforeContextMenu(int browserId, QMenu *menu, const 
 
 void BrowserTools::Chromium1ContextMenuCommand(int browserId, int commandId, const ContextMenuParams &params)
 {
-    if (!Chromium1->IsSameBrowser(browserId)) {
-        if (commandId == CTX_SHOW_DEVTOOLS)
-            Chromium1->ShowDevToolsWindow(browserId);
-        return;
-    }
-    switch (commandId) {
-    case CTX_SHOW_DEVTOOLS:
-        post(UM_SHOW_DEVTOOLS, packPoint(params.position.x(), params.position.y()));
-        break;
-    case CTX_HIDE_DEVTOOLS: post(UM_HIDE_DEVTOOLS); break;
-    case CTX_COPY_HTML: post(UM_COPY_HTML); break;
-    case CTX_PRINT_LAYOUT:
-        if (params.frameValid)
-            Chromium1->ExecuteJavaScriptIn(browserId, QString::fromLatin1(kPrintLayoutScript),
-                                           QUrl(QStringLiteral("about:blank")), 0);
-        break;
-    case CTX_SCRIPT_PRINT:
-        if (params.frameValid)
-            Chromium1->ExecuteJavaScriptIn(browserId, QStringLiteral("window.print();"),
-                                           QUrl(QStringLiteral("about:blank")), 0);
-        break;
-    case CTX_SHOW_HEADERS: post(UM_SHOW_HEADERS); break;
-    case CTX_COPY_FRAME_IDS: post(UM_COPY_FRAME_IDS); break;
-    case CTX_COPY_FRAME_NAMES: post(UM_COPY_FRAME_NAMES); break;
-    case CTX_SAVE_PREFERENCES: post(UM_SAVE_PREFERENCES); break;
-    case CTX_COPY_TEXT: post(UM_COPY_TEXT); break;
-    case CTX_TAKE_SNAPSHOT: post(UM_TAKE_SNAPSHOT); break;
-    case CTX_NAVIGATION_ENTRIES:
-        FNavigation.clear();
-        Chromium1->GetNavigationEntries(false);
-        break;
-    case CTX_MUTE_AUDIO: Chromium1->SetAudioMuted(true); break;
-    case CTX_UNMUTE_AUDIO: Chromium1->SetAudioMuted(false); break;
-    default: break;
-    }
+    runContextCommand(
+        *this, [this](int message, quintptr wParam) { post(message, wParam); }, commandId,
+        CommandCall{browserId, Chromium1->IsSameBrowser(browserId), params});
 }
 
-void BrowserTools::handleMessage(const WindowMessage &message)
+void BrowserTools::showDevTools(const CommandCall &call)
 {
-    switch (message.id()) {
-    case UM_SHOW_DEVTOOLS: OpenDevToolsPanel(unpackPoint(std::uint32_t(message.wParam))); break;
-    case UM_HIDE_DEVTOOLS:
-        CloseDevToolsPanel();
-        Chromium1->SetFocus(true);
-        break;
-    case UM_COPY_HTML: Chromium1->RetrieveHTML(); break;
-    case UM_SHOW_HEADERS: showHeaders(); break;
-    case UM_COPY_FRAME_IDS: copyFrameIdentifiers(); break;
-    case UM_COPY_FRAME_NAMES: copyFrameNames(); break;
-    case UM_SAVE_PREFERENCES: savePreferences(); break;
-    case UM_COPY_TEXT: copyText(); break;
-    case UM_TAKE_SNAPSHOT: takeSnapshot(); break;
-    case UM_SHOW_NAVIGATION: showNavigation(); break;
-    case UM_PREFS_SAVED: showPreferencesResult(message.lParam != 0); break;
-    default: break;
-    }
+    // Another browser's tools open in a window of their own.
+    if (call.mainBrowser)
+        OpenDevToolsPanel(call.menu.position);
+    else
+        Chromium1->ShowDevToolsWindow(call.browserId);
+}
+
+void BrowserTools::hideDevTools(const CommandCall &)
+{
+    CloseDevToolsPanel();
+    Chromium1->SetFocus(true);
+}
+
+void BrowserTools::printLayout(const CommandCall &call)
+{
+    if (call.menu.frameValid)
+        Chromium1->ExecuteJavaScriptIn(call.browserId, QString::fromLatin1(kPrintLayoutScript),
+                                       QUrl(QStringLiteral("about:blank")), 0);
+}
+
+void BrowserTools::scriptPrint(const CommandCall &call)
+{
+    if (call.menu.frameValid)
+        Chromium1->ExecuteJavaScriptIn(call.browserId, QStringLiteral("window.print();"),
+                                       QUrl(QStringLiteral("about:blank")), 0);
+}
+
+void BrowserTools::navigationEntries(const CommandCall &)
+{
+    FNavigation.clear();
+    Chromium1->GetNavigationEntries(false);
+}
+
+void BrowserTools::muteAudio(const CommandCall &)
+{
+    Chromium1->SetAudioMuted(true);
+}
+
+void BrowserTools::unmuteAudio(const CommandCall &)
+{
+    Chromium1->SetAudioMuted(false);
 }
 
 // --- DevTools ------------------------------------------------------------------------
@@ -247,7 +230,7 @@ void BrowserTools::CloseDevToolsPanel()
 
 // --- captures ---------------------------------------------------------------------------
 
-void BrowserTools::takeSnapshot()
+void BrowserTools::takeSnapshot(const CommandCall &)
 {
     const QString fileName = FileDialog::getSaveFileName(m_widgets.window, QString(), QString(),
                                                          QStringLiteral("Bitmap files (*.bmp *.BMP)"),
@@ -268,12 +251,17 @@ void BrowserTools::takeSnapshot()
     }
 }
 
+void BrowserTools::copyHtml(const CommandCall &)
+{
+    Chromium1->RetrieveHTML();
+}
+
 void BrowserTools::Chromium1TextResultAvailable(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
 }
 
-void BrowserTools::copyText()
+void BrowserTools::copyText(const CommandCall &)
 {
     QString frameName;
     // A cancelled prompt, like an empty answer, means the main frame.
@@ -283,7 +271,7 @@ void BrowserTools::copyText()
     Chromium1->RetrieveText(frameName);
 }
 
-void BrowserTools::copyFrameIdentifiers()
+void BrowserTools::copyFrameIdentifiers(const CommandCall &)
 {
     Chromium1->GetFrameIdentifiers([](bool ok, const QList<qint64> &ids) {
         if (!ok)
@@ -295,7 +283,7 @@ void BrowserTools::copyFrameIdentifiers()
     });
 }
 
-void BrowserTools::copyFrameNames()
+void BrowserTools::copyFrameNames(const CommandCall &)
 {
     Chromium1->GetFrameNames([](bool ok, const QStringList &names) {
         if (ok)
@@ -305,7 +293,7 @@ void BrowserTools::copyFrameNames()
 
 // --- preferences ------------------------------------------------------------------------
 
-void BrowserTools::savePreferences()
+void BrowserTools::savePreferences(const CommandCall &)
 {
     const QString fileName = FileDialog::getSaveFileName(m_widgets.window, QString(), QString(),
                                                          QStringLiteral("Text files (*.txt *.TXT)"),
@@ -351,7 +339,7 @@ void BrowserTools::showInViewer(const QStringList &lines)
     ModalDialogs::exec(viewer);
 }
 
-void BrowserTools::showHeaders()
+void BrowserTools::showHeaders(const CommandCall &)
 {
     if (m_headerFetch || m_closing)
         return; // one fetch at a time

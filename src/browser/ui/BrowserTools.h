@@ -6,8 +6,11 @@
 //
 // The browser reports on its own schedule; the work that needs the window is
 // posted to the window as a window message and done when the window's queue
-// gets to it, never from inside the browser's report.
+// gets to it, never from inside the browser's report. Which command posts
+// which message and which handler does the work is the command table's
+// (browser/BrowserCommands.cpp); this class carries the handlers out.
 
+#include "browser/BrowserCommands.h"
 #include "browser/ui/ChromiumBrowser.h"
 
 #include <QObject>
@@ -24,10 +27,9 @@ class QSplitter;
 namespace trasovka {
 
 class TSimpleTextViewerFrm;
-class WindowMessage;
 struct ServerHeaders;
 
-class BrowserTools : public QObject {
+class BrowserTools : public QObject, private ContextCommandHandlers {
     Q_OBJECT
 public:
     struct Widgets {
@@ -60,7 +62,6 @@ protected:
 
 private:
     void post(int message, quintptr wParam = 0, qintptr lParam = 0);
-    void handleMessage(const WindowMessage &message);
 
     void Chromium1BeforeContextMenu(int browserId, QMenu *menu, const ContextMenuParams &params);
     void Chromium1ContextMenuCommand(int browserId, int commandId, const ContextMenuParams &params);
@@ -71,13 +72,23 @@ private:
     bool CheckKeyDownMsg(int key);
     bool CheckKeyUpMsg(int key);
 
-    void takeSnapshot();
-    void savePreferences();
+    // The commands of the page's context menu.
+    void showDevTools(const CommandCall &call) override;
+    void hideDevTools(const CommandCall &call) override;
+    void copyHtml(const CommandCall &call) override;
+    void printLayout(const CommandCall &call) override;
+    void scriptPrint(const CommandCall &call) override;
+    void showHeaders(const CommandCall &call) override;
+    void copyFrameIdentifiers(const CommandCall &call) override;
+    void copyFrameNames(const CommandCall &call) override;
+    void savePreferences(const CommandCall &call) override;
+    void copyText(const CommandCall &call) override;
+    void takeSnapshot(const CommandCall &call) override;
+    void navigationEntries(const CommandCall &call) override;
+    void muteAudio(const CommandCall &call) override;
+    void unmuteAudio(const CommandCall &call) override;
+
     void showPreferencesResult(bool ok);
-    void copyText();
-    void copyFrameIdentifiers();
-    void copyFrameNames();
-    void showHeaders();
     void headersArrived(const ServerHeaders &headers);
     void showNavigation();
     void showInViewer(const QStringList &lines);

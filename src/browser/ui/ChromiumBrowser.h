@@ -4,6 +4,14 @@
 // browser does through signals named after the events the window reacts to, and
 // it closes in two steps (asked to close, then closed) so that the window can let
 // the browser go completely before it destroys the panel the browser lives in.
+//
+// The component keeps the registry of its browsers (each with an id, the view
+// and the panel or window holding it) and their closing; a browser's page
+// (BrowserPage), its view (BrowserView), the developer tools (DevToolsHost)
+// and what is read from a page (PageContents) are parts of their own.
+
+#include "browser/BrowserCommands.h"
+#include "browser/ui/PageAnswers.h"
 
 #include <QHash>
 #include <QImage>
@@ -28,64 +36,7 @@ class QWebEnginePage;
 namespace trasovka {
 
 class BrowserView;
-
-// Where a page's context menu was opened.
-struct ContextMenuParams {
-    QPoint position;       // in the view, as the page reported it
-    bool frameValid = false; // the page is there to run a script in
-};
-
-// The answer a page waits for when it opened a file chooser. Answered at most
-// once; dropped unanswered (the last copy gone) it cancels the chooser, so the
-// page never waits for an answer that will not come.
-class FileDialogCallback {
-public:
-    void Continue(const QStringList &paths);
-    void Cancel();
-    bool pending() const;
-
-private:
-    friend class ChromiumBrowser;
-    friend class BrowserPage;
-    struct State;
-    std::shared_ptr<State> d;
-};
-
-// The answer to a page's request for the camera, the microphone or the screen.
-// Dropped unanswered, it refuses.
-class MediaAccessCallback {
-public:
-    // allowed: the bits granted (MediaAccessBit); 0 refuses.
-    void Continue(std::uint32_t allowed);
-    void Cancel();
-    bool pending() const;
-
-private:
-    friend class ChromiumBrowser;
-    struct State;
-    std::shared_ptr<State> d;
-};
-
-// A page's file chooser: 0 open one file, 1 open several, 2 a folder, 3 save.
-struct FileDialogInfo {
-    int mode = 0;
-    QString title;
-    QString defaultFilePath;
-    QStringList acceptFilters;
-    FileDialogCallback callback;
-};
-
-// The panel that hosts the main browser (keeps the browser filling it).
-class BrowserWindowParent : public QWidget {
-    Q_OBJECT
-public:
-    explicit BrowserWindowParent(QWidget *parent = nullptr);
-    // Makes the hosted browser fill the panel again.
-    void UpdateSize();
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-};
+class DevToolsHost;
 
 class ChromiumBrowser : public QObject {
     Q_OBJECT
@@ -221,29 +172,33 @@ private:
         bool closing = false;
         int inspected = 0;       // a DevTools browser: whose tools it shows
     };
-    int addBrowser(BrowserView *view, QWidget *host);
+    // The registry, for the component and its parts: a new browser gets its
+    // id and is wired; the window learns of it through the event loop.
+    friend class DevToolsHost;
+    int addBrowser(BrowserView *view, QWidget *host, int inspected = 0);
+    void announce(int id);
+    // The user closing a further window closes the browser in it.
+    void closeWithWindow(int id, QWidget *window);
+    // The tools inspecting a browser, 0 for none.
+    int devToolsOf(int browserId) const;
+    // Closed without asking (no Close, only BeforeClose).
+    void closeAtOnce(int id);
+
     void wireView(int id, BrowserView *view);
     void closeBrowser(int id);
     void askToClose(int id);
     void finishClose(int id);
+    void cancelFileChoosers(int id);
     void deleteReleasedHosts();
     void dialogsLeft();
     bool anyInDialog() const;
     BrowserView *createPopup();
     int browserOfPage(const QWebEnginePage *page) const;
-    int devToolsOf(int browserId) const;
-    void closeDevToolsBrowser(int id);
-    QStringList runFileChooser(int browserId, int mode, const QStringList &oldFiles, const QStringList &accepted);
-    void cancelFileChoosers(int browserId);
-    void runFrameScript(const QString &script, std::function<void(const QVariant &)> done);
-    void retrieve(const QString &frameName, bool html);
-    friend class BrowserView;
-    friend class BrowserPage;
 
     QWebEngineProfile *m_profile;
+    std::unique_ptr<DevToolsHost> m_devTools;
     QHash<int, Browser> m_browsers;
     QList<QPointer<QWidget>> m_releasedHosts;
-    QList<QPair<int, std::weak_ptr<FileDialogCallback::State>>> m_pendingChoosers;
     int m_mainId = 0;
     int m_nextId = 1;
 };
