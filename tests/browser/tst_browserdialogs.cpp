@@ -7,6 +7,7 @@
 #include "browser/ui/DirectorySelectorFrm.h"
 #include "browser/ui/SelectCertForm.h"
 #include "browser/ui/SimpleTextViewerFrm.h"
+#include "support/Parts.h"
 #include "support/Prompts.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 
 using namespace trasovka;
 using trasovka::test::Prompts;
+using trasovka::test::part;
 
 namespace {
 
@@ -153,37 +155,37 @@ void TestBrowserDialogs::certificateWindow()
 {
     Prompts prompts;
     TSelectCertForm form;
-    QCOMPARE(form.FSelected, -1);
-    form.FCertificates = {QStringLiteral("CN=Dispečink, O=Osiva"), QStringLiteral("CN=Sklad, O=Osiva")};
+    QCOMPARE(form.selected(), -1);
+    form.setCertificates({QStringLiteral("CN=Dispečink, O=Osiva"), QStringLiteral("CN=Sklad, O=Osiva")});
     const int result = runAnswered(form, [&](QDialog *d) {
         [&] {
             checkWindow(d, QStringLiteral("Select a certificate"));
-            QCOMPARE(form.findChild<QListWidget *>(QStringLiteral("CertificatesLb")), form.CertificatesLb);
-            QCOMPARE(form.findChild<QWidget *>(QStringLiteral("ButtonPnl")), form.ButtonPnl);
-            QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("SelectBtn")), form.SelectBtn);
-            QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("CancelBtn")), form.CancelBtn);
-            QCOMPARE(form.SelectBtn->text(), QStringLiteral("Select"));
-            QCOMPARE(form.CancelBtn->text(), QStringLiteral("Cancel"));
+            QVERIFY(part<QListWidget>(&form, "CertificatesLb"));
+            QVERIFY(part<QWidget>(&form, "ButtonPnl"));
+            QVERIFY(part<QPushButton>(&form, "SelectBtn"));
+            QVERIFY(part<QPushButton>(&form, "CancelBtn"));
+            QCOMPARE(part<QPushButton>(&form, "SelectBtn")->text(), QStringLiteral("Select"));
+            QCOMPARE(part<QPushButton>(&form, "CancelBtn")->text(), QStringLiteral("Cancel"));
 
             // The list fills the window inside a 10-pixel margin down to the
             // button panel at the bottom; "Select" at the left, "Cancel" at the right.
-            const QRect list = form.CertificatesLb->geometry();
-            const QRect panel(form.ButtonPnl->mapTo(&form, QPoint(0, 0)), form.ButtonPnl->size());
+            const QRect list = part<QListWidget>(&form, "CertificatesLb")->geometry();
+            const QRect panel(part<QWidget>(&form, "ButtonPnl")->mapTo(&form, QPoint(0, 0)), part<QWidget>(&form, "ButtonPnl")->size());
             QCOMPARE(list.left(), 10);
             QCOMPARE(list.top(), 10);
             QCOMPARE(form.width() - 1 - list.right(), 10);
             QVERIFY(panel.top() > list.bottom());
             QCOMPARE(form.height() - 1 - panel.bottom(), 10);
-            const QRect select(form.SelectBtn->mapTo(&form, QPoint(0, 0)), form.SelectBtn->size());
-            const QRect cancel(form.CancelBtn->mapTo(&form, QPoint(0, 0)), form.CancelBtn->size());
+            const QRect select(part<QPushButton>(&form, "SelectBtn")->mapTo(&form, QPoint(0, 0)), part<QPushButton>(&form, "SelectBtn")->size());
+            const QRect cancel(part<QPushButton>(&form, "CancelBtn")->mapTo(&form, QPoint(0, 0)), part<QPushButton>(&form, "CancelBtn")->size());
             QCOMPARE(select.left(), list.left());
             QCOMPARE(cancel.right(), list.right());
-            QVERIFY(list.height() > 3 * form.ButtonPnl->height());
+            QVERIFY(list.height() > 3 * part<QWidget>(&form, "ButtonPnl")->height());
         }();
         return kStillOpen;
     });
     QCOMPARE(result, kStillOpen);
-    QCOMPARE(form.FSelected, -1);
+    QCOMPARE(form.selected(), -1);
 }
 
 void TestBrowserDialogs::certificateChoice_data()
@@ -216,26 +218,26 @@ void TestBrowserDialogs::certificateChoice()
     TSelectCertForm form;
     const QStringList lines = {QStringLiteral("CN=Dispečink, O=Osiva a.s., vydal Test CA"),
                                QStringLiteral("CN=Sklad Žďár, O=Osiva a.s., vydal Test CA")};
-    form.FCertificates = lines;
+    form.setCertificates(lines);
     const int got = runAnswered(form, [&](QDialog *d) {
         [&] {
-            QListWidget *list = form.CertificatesLb;
+            QListWidget *list = part<QListWidget>(&form, "CertificatesLb");
             QCOMPARE(list->count(), lines.size());
             for (int i = 0; i < lines.size(); ++i)
                 QCOMPARE(list->item(i)->text(), lines.at(i));
-            QVERIFY(!form.SelectBtn->isEnabled());
+            QVERIFY(!part<QPushButton>(&form, "SelectBtn")->isEnabled());
             if (row >= 0) {
                 clickRow(list, row);
-                QVERIFY(form.SelectBtn->isEnabled());
+                QVERIFY(part<QPushButton>(&form, "SelectBtn")->isEnabled());
                 if (takenBack) {
                     clickRow(list, row, Qt::ControlModifier);
                     QCOMPARE(list->currentRow(), row);
-                    QVERIFY(!form.SelectBtn->isEnabled());
+                    QVERIFY(!part<QPushButton>(&form, "SelectBtn")->isEnabled());
                 }
             }
             switch (leave) {
             case Leave::SelectButton:
-                QTest::mouseClick(form.SelectBtn, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(&form, "SelectBtn"), Qt::LeftButton);
                 break;
             case Leave::EnterKey:
                 QTest::keyClick(list, Qt::Key_Return);
@@ -245,7 +247,7 @@ void TestBrowserDialogs::certificateChoice()
                 }
                 break;
             case Leave::CancelButton:
-                QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(&form, "CancelBtn"), Qt::LeftButton);
                 break;
             case Leave::EscapeKey:
                 QTest::keyClick(list, Qt::Key_Escape);
@@ -258,7 +260,7 @@ void TestBrowserDialogs::certificateChoice()
         return outcome(d);
     });
     QCOMPARE(got, result);
-    QCOMPARE(form.FSelected, selected);
+    QCOMPARE(form.selected(), selected);
 }
 
 void TestBrowserDialogs::folderWindow()
@@ -270,17 +272,17 @@ void TestBrowserDialogs::folderWindow()
         [&] {
             checkWindow(d, QStringLiteral("Select a directory"));
             QCOMPARE(form.minimumSize(), form.maximumSize());
-            QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("DriveComboBox1")), form.DriveComboBox1);
-            QCOMPARE(form.findChild<QTreeView *>(QStringLiteral("DirectoryListBox1")), form.DirectoryListBox1);
-            QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("OkBtn")), form.OkBtn);
-            QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("CancelBtn")), form.CancelBtn);
-            QCOMPARE(form.OkBtn->text(), QStringLiteral("Ok"));
-            QCOMPARE(form.CancelBtn->text(), QStringLiteral("Cancel"));
+            QVERIFY(part<QComboBox>(&form, "DriveComboBox1"));
+            QVERIFY(part<QTreeView>(&form, "DirectoryListBox1"));
+            QVERIFY(part<QPushButton>(&form, "OkBtn"));
+            QVERIFY(part<QPushButton>(&form, "CancelBtn"));
+            QCOMPARE(part<QPushButton>(&form, "OkBtn")->text(), QStringLiteral("Ok"));
+            QCOMPARE(part<QPushButton>(&form, "CancelBtn")->text(), QStringLiteral("Cancel"));
 
             // Mount points: the root always, each once, in order, all folders.
             QStringList roots;
-            for (int i = 0; i < form.DriveComboBox1->count(); ++i)
-                roots.append(form.DriveComboBox1->itemText(i));
+            for (int i = 0; i < part<QComboBox>(&form, "DriveComboBox1")->count(); ++i)
+                roots.append(part<QComboBox>(&form, "DriveComboBox1")->itemText(i));
             QVERIFY(roots.contains(QStringLiteral("/")));
             QStringList sorted = roots;
             sorted.sort();
@@ -290,14 +292,14 @@ void TestBrowserDialogs::folderWindow()
                 QVERIFY2(QFileInfo(root).isDir(), qPrintable(root));
 
             // Combo at the top, tree below, buttons at the bottom.
-            const int comboBottom = form.DriveComboBox1->geometry().bottom();
-            const QRect tree = form.DirectoryListBox1->geometry();
+            const int comboBottom = part<QComboBox>(&form, "DriveComboBox1")->geometry().bottom();
+            const QRect tree = part<QTreeView>(&form, "DirectoryListBox1")->geometry();
             QVERIFY(tree.top() > comboBottom);
-            QVERIFY(form.OkBtn->geometry().top() > tree.bottom());
-            QVERIFY(form.CancelBtn->geometry().top() > tree.bottom());
+            QVERIFY(part<QPushButton>(&form, "OkBtn")->geometry().top() > tree.bottom());
+            QVERIFY(part<QPushButton>(&form, "CancelBtn")->geometry().top() > tree.bottom());
 
             // Folders only: the file beside the folders is not in the tree.
-            QFileSystemModel *model = qobject_cast<QFileSystemModel *>(form.DirectoryListBox1->model());
+            QFileSystemModel *model = qobject_cast<QFileSystemModel *>(part<QTreeView>(&form, "DirectoryListBox1")->model());
             QVERIFY(model);
             const QModelIndex folder = model->index(m_dir.path());
             QTRY_COMPARE(model->rowCount(folder), 2);
@@ -341,8 +343,8 @@ void TestBrowserDialogs::folderSetAndRead()
     QCOMPARE(form.SelectedDir(), expected);
 
     const QString root = QStorageInfo(expected).rootPath();
-    QCOMPARE(form.DriveComboBox1->currentText(), root);
-    QTreeView *tree = form.DirectoryListBox1;
+    QCOMPARE(part<QComboBox>(&form, "DriveComboBox1")->currentText(), root);
+    QTreeView *tree = part<QTreeView>(&form, "DirectoryListBox1");
     auto *model = qobject_cast<QFileSystemModel *>(tree->model());
     QVERIFY(model);
     QCOMPARE(model->filePath(tree->rootIndex()), root);
@@ -361,7 +363,7 @@ void TestBrowserDialogs::folderChosenInTree()
 {
     Prompts prompts;
     TDirectorySelectorFrm form;
-    auto *model = qobject_cast<QFileSystemModel *>(form.DirectoryListBox1->model());
+    auto *model = qobject_cast<QFileSystemModel *>(part<QTreeView>(&form, "DirectoryListBox1")->model());
     QVERIFY(model);
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     const QString folder = QDir::cleanPath(m_dir.path());
@@ -369,7 +371,7 @@ void TestBrowserDialogs::folderChosenInTree()
 
     const int result = runAnswered(form, [&](QDialog *d) {
         [&] {
-            QTreeView *tree = form.DirectoryListBox1;
+            QTreeView *tree = part<QTreeView>(&form, "DirectoryListBox1");
             QTRY_VERIFY(std::any_of(loaded.cbegin(), loaded.cend(),
                                     [&](const QList<QVariant> &args) { return args.at(0).toString() == folder; }));
             const QModelIndex beta = model->index(folder + QStringLiteral("/beta"));
@@ -378,7 +380,7 @@ void TestBrowserDialogs::folderChosenInTree()
             QTRY_VERIFY(!tree->visualRect(beta).isEmpty());
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(beta).center());
             QCOMPARE(form.SelectedDir(), folder + QStringLiteral("/beta"));
-            QTest::mouseClick(form.OkBtn, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(&form, "OkBtn"), Qt::LeftButton);
         }();
         return outcome(d);
     });
@@ -393,8 +395,8 @@ void TestBrowserDialogs::folderChosenByMountPoint()
     form.setSelectedDir(m_dir.path() + QStringLiteral("/alpha"));
     const int result = runAnswered(form, [&](QDialog *d) {
         [&] {
-            QComboBox *combo = form.DriveComboBox1;
-            QTreeView *tree = form.DirectoryListBox1;
+            QComboBox *combo = part<QComboBox>(&form, "DriveComboBox1");
+            QTreeView *tree = part<QTreeView>(&form, "DirectoryListBox1");
             // The machine may have a single file system: the list is left
             // without a choice first so that taking the root is a change.
             combo->setCurrentIndex(-1);
@@ -405,7 +407,7 @@ void TestBrowserDialogs::folderChosenByMountPoint()
             auto *model = qobject_cast<QFileSystemModel *>(tree->model());
             QCOMPARE(model->filePath(tree->rootIndex()), QStringLiteral("/"));
             QVERIFY(!tree->currentIndex().isValid());
-            QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(&form, "CancelBtn"), Qt::LeftButton);
         }();
         return outcome(d);
     });

@@ -304,7 +304,7 @@ void TestPageRequests::fileChoosersOfThePage()
         auto *selector = static_cast<TDirectorySelectorFrm *>(dialog);
         proposed = selector->SelectedDir();
         selector->setSelectedDir(folder);
-        selector->OkBtn->click();
+        part<QPushButton>(selector, "OkBtn")->click();
         return dialog->result();
     });
     clickElement(QStringLiteral("dir"));
@@ -313,7 +313,7 @@ void TestPageRequests::fileChoosersOfThePage()
 
     // Cancelled folder dialog: nothing chosen.
     ModalDialogs::setNextAnswer(QStringLiteral("DirectorySelectorFrm"), [](QDialog *dialog) {
-        static_cast<TDirectorySelectorFrm *>(dialog)->CancelBtn->click();
+        part<QPushButton>(dialog, "CancelBtn")->click();
         return dialog->result();
     });
     clickElement(QStringLiteral("dir"));
@@ -386,14 +386,14 @@ void TestPageRequests::clientCertificateChoice()
         QStringList shown;
         ModalDialogs::setNextAnswer(QStringLiteral("SelectCertForm"), [&](QDialog *dialog) {
             auto *form = static_cast<TSelectCertForm *>(dialog);
-            for (int i = 0; i < form->CertificatesLb->count(); ++i)
-                shown << form->CertificatesLb->item(i)->text();
+            for (int i = 0; i < part<QListWidget>(form, "CertificatesLb")->count(); ++i)
+                shown << part<QListWidget>(form, "CertificatesLb")->item(i)->text();
             if (cancel) {
-                form->CancelBtn->click();
+                part<QPushButton>(form, "CancelBtn")->click();
             } else {
                 const int row = int(shown.indexOf(expected[1]));
-                form->CertificatesLb->setCurrentRow(row);
-                form->SelectBtn->click();
+                part<QListWidget>(form, "CertificatesLb")->setCurrentRow(row);
+                part<QPushButton>(form, "SelectBtn")->click();
             }
             return dialog->result();
         });

@@ -24,11 +24,6 @@ public:
     QString SelectedDir() const;
     void setSelectedDir(const QString &folder);
 
-    QComboBox *DriveComboBox1;   // mount points
-    QTreeView *DirectoryListBox1;
-    QPushButton *OkBtn;
-    QPushButton *CancelBtn;
-
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -43,6 +38,11 @@ private:
     // Kept apart from the tree, which fills itself in the background.
     QString m_selected;
     bool m_updating = false;
+
+    QComboBox *DriveComboBox1; // mount points
+    QTreeView *DirectoryListBox1;
+    QPushButton *OkBtn;
+    QPushButton *CancelBtn;
 };
 
 } // namespace trasovka

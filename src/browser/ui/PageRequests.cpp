@@ -245,14 +245,16 @@ void PageRequests::selectCertificate()
 
     TSelectCertForm form(m_window);
     const QLocale locale;
+    QStringList lines;
     for (const QSslCertificate &certificate : certificates)
-        form.FCertificates << certificate.subjectDisplayName() + QStringLiteral(" - ") + QStringLiteral("Valid until : ")
-                                  + locale.toString(certificate.expiryDate().toLocalTime().date(), QLocale::ShortFormat);
+        lines << certificate.subjectDisplayName() + QStringLiteral(" - ") + QStringLiteral("Valid until : ")
+                     + locale.toString(certificate.expiryDate().toLocalTime().date(), QLocale::ShortFormat);
+    form.setCertificates(lines);
     ModalDialogs::exec(&form);
-    if (form.FSelected < 0 || form.FSelected >= certificates.size())
+    if (form.selected() < 0 || form.selected() >= certificates.size())
         selection.selectNone();
     else
-        selection.select(certificates.at(form.FSelected));
+        selection.select(certificates.at(form.selected()));
 }
 
 void PageRequests::ReleaseCertificates()

@@ -16,15 +16,10 @@ class TSelectCertForm : public QDialog {
 public:
     explicit TSelectCertForm(QWidget *parent = nullptr);
 
-    // The lines to show, filled before the dialog is shown.
-    QStringList FCertificates;
+    // The lines to show, given before the dialog is shown.
+    void setCertificates(const QStringList &lines) { FCertificates = lines; }
     // The chosen line, -1 for none (cancelled or closed).
-    int FSelected = -1;
-
-    QListWidget *CertificatesLb;
-    QWidget *ButtonPnl;
-    QPushButton *SelectBtn;
-    QPushButton *CancelBtn;
+    int selected() const { return FSelected; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,6 +29,13 @@ private:
     void CertificatesLbClick();
     void SelectBtnClick();
     void CancelBtnClick();
+
+    QStringList FCertificates;
+    int FSelected = -1;
+    QListWidget *CertificatesLb;
+    QWidget *ButtonPnl;
+    QPushButton *SelectBtn;
+    QPushButton *CancelBtn;
 };
 
 } // namespace trasovka
