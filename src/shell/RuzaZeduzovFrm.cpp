@@ -1,7 +1,5 @@
 #include "shell/RuzaZeduzovFrm.h"
 
-#include "app/Version.h"
-
 #include "app/DatabaseSession.h"
 #include "app/Error.h"
 #include "app/Settings.h"
@@ -23,7 +21,9 @@
 #include "data/ui/RadioGroup.h"
 #include "map/MapPage.h"
 #include "map/ui/BrowserStatus.h"
+#include "map/ui/MapIndicators.h"
 #include "map/ui/MapPageController.h"
+#include "shell/AboutBox.h"
 #include "output/ui/ListPrintout.h"
 #include "selection/Overview.h"
 #include "selection/ui/Form2.h"
@@ -44,7 +44,6 @@
 #include <QSessionManager>
 #include <QSplitter>
 #include <QTimer>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QTextDocument>
@@ -55,54 +54,15 @@ namespace trasovka {
 
 namespace {
 
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
-const QList<FormStorage::StoredValue> &storedHeaderValues()
-{
-    using K = FormStorage::Kind;
-    static const QList<FormStorage::StoredValue> values = {
-        {QStringLiteral("suiEdit1_Text"), QStringLiteral("suiEdit1"), K::Text},
-        {QStringLiteral("suiEdit2_Text"), QStringLiteral("suiEdit2"), K::Text},
-        {QStringLiteral("suiCheckBox1_Checked"), QStringLiteral("suiCheckBox1"), K::Checked},
-        {QStringLiteral("suiCheckBox2_Checked"), QStringLiteral("suiCheckBox2"), K::Checked},
-        {QStringLiteral("suiCheckBox3_Checked"), QStringLiteral("suiCheckBox3"), K::Checked},
-        {QStringLiteral("suiCheckBox4_Checked"), QStringLiteral("suiCheckBox4"), K::Checked},
-        {QStringLiteral("suiCheckBox5_Checked"), QStringLiteral("suiCheckBox5"), K::Checked},
-        {QStringLiteral("suiRadioButton1_Checked"), QStringLiteral("suiRadioButton1"), K::Checked},
-        {QStringLiteral("suiRadioButton2_Checked"), QStringLiteral("suiRadioButton2"), K::Checked},
-        {QStringLiteral("RadioGroup1_ItemIndex"), QStringLiteral("RadioGroup1"), K::ItemIndex},
-    };
-    return values;
-}
-
 // The window is laid out for screens from 1024 × 700 up.
 constexpr QSize kMinimumSize(1024, 700);
 constexpr QSize kPreferredSize(1200, 1000);
 
 } // namespace
 
-StartupPaths StartupPaths::defaults()
-{
-    StartupPaths p;
-    p.programFolder = ProgramFolder();
-    p.enterpriseIni = enterpriseSettingsPath();
-    p.programIni = programIniPath();
-    p.sessionFolder = UserFiles::sessionFolder();
-    p.dataFolder = UserFiles::dataFolder();
-    return p;
-}
-
 TRuzaZeduzovFrm::TRuzaZeduzovFrm(QWebEngineProfile *profile, const StartupPaths &paths, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths)
+    : QMainWindow(parent), m_paths(paths.withSlashes())
 {
-    m_paths.programFolder = withSlash(m_paths.programFolder);
-    m_paths.sessionFolder = withSlash(m_paths.sessionFolder);
-    m_paths.dataFolder = withSlash(m_paths.dataFolder);
     setObjectName(QStringLiteral("RuzaZeduzovFrm"));
     Chromium1 = new ChromiumBrowser(profile, this);
     buildControls();
@@ -162,16 +122,8 @@ void TRuzaZeduzovFrm::buildControls()
 
     StatusBar1 = new StatusPanels({100, 500, 100, 100, 50}, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    serviceIndicator = new QLabel(StatusBar1);
-    serviceIndicator->setObjectName(QStringLiteral("serviceIndicator"));
-    serviceIndicator->setTextFormat(Qt::PlainText);
-    serviceIndicator->hide();
-    StatusBar1->addPermanentWidget(serviceIndicator);
-    unlocatedIndicator = new QLabel(StatusBar1);
-    unlocatedIndicator->setObjectName(QStringLiteral("unlocatedIndicator"));
-    unlocatedIndicator->setTextFormat(Qt::PlainText);
-    unlocatedIndicator->hide();
-    StatusBar1->addPermanentWidget(unlocatedIndicator);
+    m_indicators = new MapIndicators(StatusBar1);
+    StatusBar1->addPermanentWidget(m_indicators);
     setStatusBar(StatusBar1);
 
     Timer1 = new QTimer(this);
@@ -188,7 +140,7 @@ void TRuzaZeduzovFrm::buildControls()
     // read from the program's INI until the user has stored them.
     m_storage = std::make_unique<FormStorage>(this, m_paths.programIni, QStringLiteral("TRuzaZeduzovFrm"));
     m_storage->setUserIni(m_paths.dataFolder + QFileInfo(m_paths.programIni).fileName());
-    m_storage->setStoredValues(storedHeaderValues());
+    m_storage->setStoredValues(FilterHeader::storedValues());
 
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
@@ -240,26 +192,27 @@ void TRuzaZeduzovFrm::connectSubsystems()
     connect(m_documents, &DocumentCommands::rebuildStarting, m_geocoding, &Geocoding::cancel);
     connect(m_documents, &DocumentCommands::rebuildStarting, m_map, &MapPageController::cancel);
     connect(m_documents, &DocumentCommands::rebuildStarting, header, &FilterHeader::hideProgress);
-    connect(m_documents, &DocumentCommands::rebuildStarting, this, [this] { showServiceState(true); });
+    connect(m_documents, &DocumentCommands::rebuildStarting, m_indicators, [this] { m_indicators->showServiceAnswering(true); });
     connect(m_documents, &DocumentCommands::placesToLocate, m_geocoding, &Geocoding::start);
     connect(m_documents, &DocumentCommands::mapDue, m_map, &MapPageController::schedule);
     connect(m_geocoding, &Geocoding::started, header, &FilterHeader::showProgress);
     connect(m_geocoding, &Geocoding::progressChanged, header, &FilterHeader::setProgress);
     connect(m_geocoding, &Geocoding::ended, header, &FilterHeader::hideProgress);
-    connect(m_geocoding, &Geocoding::started, this, [this] { showServiceState(true); });
+    connect(m_geocoding, &Geocoding::started, m_indicators, [this] { m_indicators->showServiceAnswering(true); });
     connect(m_geocoding, &Geocoding::finished, m_map, &MapPageController::schedule);
     // Without the service the map shows the places located so far.
-    connect(m_geocoding, &Geocoding::stopped, this, [this] { showServiceState(false); });
+    connect(m_geocoding, &Geocoding::stopped, m_indicators, [this] { m_indicators->showServiceAnswering(false); });
     connect(m_geocoding, &Geocoding::stopped, m_map, &MapPageController::schedule);
     connect(m_geocoding, &Geocoding::failed, this,
             [](const QString &message) { ShowError(message, QString::fromLatin1(kCaption)); });
     connect(m_geocoding, &Geocoding::statusText, this, &TRuzaZeduzovFrm::ShowStatusText);
 
-    connect(header, &FilterHeader::aboutClicked, this, &TRuzaZeduzovFrm::showAbout);
+    connect(header, &FilterHeader::aboutClicked, this, [this] { showAboutBox(this); });
 
     // The map page and what it reports.
     connect(m_map, &MapPageController::pageWritten, this, &TRuzaZeduzovFrm::mapPageWritten);
-    connect(m_map, &MapPageController::unlocatedChanged, this, &TRuzaZeduzovFrm::showUnlocated);
+    connect(m_map, &MapPageController::unlocatedChanged, m_indicators, &MapIndicators::showUnlocated);
+    connect(m_map, &MapPageController::unlocatedChanged, header, &FilterHeader::setUnlocated);
     connect(m_map, &MapPageController::selectionReported, this, &TRuzaZeduzovFrm::ukaz);
 
     // The browser's own tools and what its pages ask for.
@@ -521,17 +474,6 @@ void TRuzaZeduzovFrm::ukaz(const QString &text)
     m_selection->ukaz(text);
 }
 
-void TRuzaZeduzovFrm::showAbout()
-{
-    MessageBox::information(this, QStringLiteral("O programu"),
-                            QStringLiteral("Trasovka %1\n\n"
-                                           "Otevřené příkazy a dodací listy středisek na mapě, výběr míst do "
-                                           "přehledu, trasa ze skladu a zpět, tisk a uložení seznamu.\n\n"
-                                           "Qt %2, Chromium %3")
-                                .arg(QString::fromLatin1(kVersion), QString::fromLatin1(qVersion()),
-                                     QString::fromLatin1(qWebEngineChromiumVersion())));
-}
-
 void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
 {
     m_prehld = prehld;
@@ -585,29 +527,6 @@ void TRuzaZeduzovFrm::showPdf(const QString &path)
     if (!m_pdfWindow)
         m_pdfWindow = std::make_unique<PdfWindow>(Chromium1->profile());
     m_pdfWindow->showFile(path);
-}
-
-// --- status bar indicators ----------------------------------------------------
-
-void TRuzaZeduzovFrm::showUnlocated(const QString &list, int count)
-{
-    if (count <= 0) {
-        unlocatedIndicator->hide();
-        unlocatedIndicator->clear();
-        return;
-    }
-    header->setUnlocated(list);
-    const QStringList places = list.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    unlocatedIndicator->setText(QStringLiteral("Nenalezená místa: %1").arg(count));
-    unlocatedIndicator->setToolTip(
-        Qt::convertFromPlainText(QStringLiteral("Místa bez souřadnic (nejsou na mapě):\n") + places.join(QLatin1Char('\n'))));
-    unlocatedIndicator->show();
-}
-
-void TRuzaZeduzovFrm::showServiceState(bool answering)
-{
-    serviceIndicator->setText(answering ? QString() : QStringLiteral("Služba pro určení polohy neodpovídá"));
-    serviceIndicator->setVisible(!answering);
 }
 
 } // namespace trasovka

@@ -8,6 +8,7 @@
 #include "app/Database.h"
 #include "browser/ui/BrowserWindowParent.h"
 #include "browser/ui/ChromiumBrowser.h"
+#include "shell/StartupPaths.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -29,6 +30,7 @@ class BrowserTools;
 class PageRequests;
 class DocumentCommands;
 class ListPrintout;
+class MapIndicators;
 class MarkerSelection;
 class Overview;
 class PdfWindow;
@@ -43,17 +45,6 @@ class StoreLocation;
 class TFhledat;
 class TSimpleTextViewerFrm;
 class VarietyList;
-
-// Where the window finds its files. The defaults are the program's own places;
-// tests point them elsewhere.
-struct StartupPaths {
-    QString programFolder;   // script.txt, titul.html, seznam.fr3, Leaflet; ends with '/'
-    QString enterpriseIni;   // zemdat05.ini of the enterprise system
-    QString programIni;      // the program's own INI (read only)
-    QString sessionFolder;   // this run's map.html, google.txt, dokl.pdf; ends with '/'
-    QString dataFolder;      // the user's protokol_psc.txt, window placement, template; ends with '/'
-    static StartupPaths defaults();
-};
 
 class TRuzaZeduzovFrm : public QMainWindow {
     Q_OBJECT
@@ -125,11 +116,7 @@ private:
     void Chromium1AfterCreated(int browserId);
     void Chromium1Close(int browserId, ChromiumBrowser::CloseAction *action);
     void Chromium1BeforeClose(int browserId);
-    void showUnlocated(const QString &list, int count);
     void showPdf(const QString &path);
-    // The About box: name, version and the libraries it runs on.
-    void showAbout();
-    void showServiceState(bool answering);
 
     StartupPaths m_paths;
 
@@ -140,8 +127,7 @@ private:
     QPointer<BrowserWindowParent> CEFWindowParent1;
     QWidget *DevTools;
     StatusPanels *StatusBar1;
-    QLabel *unlocatedIndicator;
-    QLabel *serviceIndicator;
+    MapIndicators *m_indicators;
     ChromiumBrowser *Chromium1;
     QTimer *Timer1; // browser creation retry
 

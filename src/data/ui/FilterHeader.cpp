@@ -241,6 +241,24 @@ void FilterHeader::hideProgress()
     suiProgressBar1->hide();
 }
 
+const QList<FormStorage::StoredValue> &FilterHeader::storedValues()
+{
+    using K = FormStorage::Kind;
+    static const QList<FormStorage::StoredValue> values = {
+        {QStringLiteral("suiEdit1_Text"), QStringLiteral("suiEdit1"), K::Text},
+        {QStringLiteral("suiEdit2_Text"), QStringLiteral("suiEdit2"), K::Text},
+        {QStringLiteral("suiCheckBox1_Checked"), QStringLiteral("suiCheckBox1"), K::Checked},
+        {QStringLiteral("suiCheckBox2_Checked"), QStringLiteral("suiCheckBox2"), K::Checked},
+        {QStringLiteral("suiCheckBox3_Checked"), QStringLiteral("suiCheckBox3"), K::Checked},
+        {QStringLiteral("suiCheckBox4_Checked"), QStringLiteral("suiCheckBox4"), K::Checked},
+        {QStringLiteral("suiCheckBox5_Checked"), QStringLiteral("suiCheckBox5"), K::Checked},
+        {QStringLiteral("suiRadioButton1_Checked"), QStringLiteral("suiRadioButton1"), K::Checked},
+        {QStringLiteral("suiRadioButton2_Checked"), QStringLiteral("suiRadioButton2"), K::Checked},
+        {QStringLiteral("RadioGroup1_ItemIndex"), QStringLiteral("RadioGroup1"), K::ItemIndex},
+    };
+    return values;
+}
+
 QString FilterHeader::centres() const
 {
     return suiEdit1->text();
@@ -284,9 +302,10 @@ void FilterHeader::showVariety(const QString &text)
         suiMemo1->setPlainText(text);
 }
 
-void FilterHeader::setUnlocated(const QString &list)
+void FilterHeader::setUnlocated(const QString &list, int count)
 {
-    Label1->setText(list);
+    if (count > 0)
+        Label1->setText(list);
 }
 
 } // namespace trasovka

@@ -5,6 +5,7 @@
 // command and the variety box; the header itself keeps the state boxes in step
 // with the document kind.
 
+#include "app/ui/FormStorage.h"
 #include "data/DocumentSetBuilder.h"
 
 #include <QWidget>
@@ -34,6 +35,10 @@ public:
     // The header as the document set builder reads it.
     DocumentFilter filter(const QString &varietyCondition) const;
 
+    // The values the main window stores between runs, in the order they are
+    // restored, under the keys the program has always written.
+    static const QList<FormStorage::StoredValue> &storedValues();
+
     // While the overview holds entries, kind, centres and store place must not
     // change under the list being put together.
     void setLockedByOverview(bool locked);
@@ -48,9 +53,9 @@ public:
     void setVarietyFilterOn(bool on);
     // The chosen variety's text below "filtr"; empty clears it.
     void showVariety(const QString &text);
-    // The places the map could not show, as the page generator lists them
-    // (never shown: the status bar says how many).
-    void setUnlocated(const QString &list);
+    // The places the map could not show, as the page generator lists them,
+    // when there are any (never shown: the status bar says how many).
+    void setUnlocated(const QString &list, int count);
 
 signals:
     // "aktualizovat".
