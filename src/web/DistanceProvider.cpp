@@ -1,14 +1,58 @@
 #include "web/DistanceProvider.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 namespace trasovka {
 
 bool isRoad(const LegDistance &distance)
 {
     return distance.metres >= 0 && distance.km() <= MaxLegKm;
+}
+
+std::optional<BlockReply> readMatrixReply(const QByteArray &reply, const DistanceBlock &block, const MatrixReply &shape)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject root = doc.object();
+    if (root.value(shape.statusKey).toString() != shape.statusAnswered)
+        return std::nullopt;
+    const QJsonArray rows = root.value(shape.rowsKey).toArray();
+    if (rows.size() != block.origins.size())
+        return std::nullopt;
+
+    BlockReply result;
+    for (qsizetype o = 0; o < rows.size(); ++o) {
+        const QJsonArray cells = shape.cells(rows.at(o));
+        if (cells.size() != block.destinations.size())
+            return std::nullopt;
+        for (qsizetype d = 0; d < cells.size(); ++d) {
+            const Leg leg{block.origins.at(o), block.destinations.at(d)};
+            // A block may cross the diagonal; an end to itself is no leg.
+            if (leg.origin == leg.destination)
+                continue;
+            const MatrixReply::Cell cell = shape.read(cells.at(d));
+            if (!cell.km) {
+                result.failures.insert(leg, cell.failure);
+                continue;
+            }
+            // Checked before it becomes whole metres: "2,147,484 km" would not fit them.
+            const LegDistance distance{*cell.km >= 0 && *cell.km <= MaxLegKm ? int(std::lround(*cell.km * 1000.0)) : -1,
+                                       std::max(0, cell.seconds)};
+            if (!isRoad(distance)) {
+                result.failures.insert(leg, QStringLiteral("no road is that long: %1 km").arg(*cell.km));
+                continue;
+            }
+            result.legs.insert(leg, distance);
+        }
+    }
+    return result;
 }
 
 std::unique_ptr<DistanceProvider> makeDistanceProvider(const ServiceSettings &settings)

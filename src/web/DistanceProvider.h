@@ -11,11 +11,14 @@
 #include "app/ServiceSettings.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -93,6 +96,26 @@ public:
     // rows or elements missing).
     virtual std::optional<BlockReply> legs(const QByteArray &reply, const DistanceBlock &block) const = 0;
 };
+
+// The shape most answers share: a JSON object whose status says the request
+// was answered, with a row per origin and a cell per destination. A provider
+// says where its status, rows and cells are and how a cell is read; the rest
+// (the counts checked against the block, an end to itself no leg, a
+// distance no road has refused) is the same for every such provider.
+struct MatrixReply {
+    QString statusKey;
+    QString statusAnswered;
+    QString rowsKey;
+    std::function<QJsonArray(const QJsonValue &row)> cells;
+    // A cell read: the kilometres and seconds of a leg, or why it has none.
+    struct Cell {
+        std::optional<double> km;
+        int seconds = 0;
+        QString failure;
+    };
+    std::function<Cell(const QJsonValue &cell)> read;
+};
+std::optional<BlockReply> readMatrixReply(const QByteArray &reply, const DistanceBlock &block, const MatrixReply &shape);
 
 // What a provider file declares of itself.
 struct DistanceProviderEntry {

@@ -6,8 +6,6 @@
 
 #include "web/DistanceProvider.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
@@ -67,53 +65,29 @@ public:
 
     std::optional<BlockReply> legs(const QByteArray &reply, const DistanceBlock &block) const override
     {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            return std::nullopt;
-        const QJsonObject root = doc.object();
-        if (root.value(QLatin1String("status")).toString() != QLatin1String("OK"))
-            return std::nullopt;
-        const QJsonArray rows = root.value(QLatin1String("rows")).toArray();
-        if (rows.size() != block.origins.size())
-            return std::nullopt;
-
-        BlockReply result;
-        for (qsizetype o = 0; o < rows.size(); ++o) {
-            const QJsonArray elements = rows.at(o).toObject().value(QLatin1String("elements")).toArray();
-            if (elements.size() != block.destinations.size())
-                return std::nullopt;
-            for (qsizetype d = 0; d < elements.size(); ++d) {
-                const Leg leg{block.origins.at(o), block.destinations.at(d)};
-                // A block may cross the diagonal; an end to itself is no leg.
-                if (leg.origin == leg.destination)
-                    continue;
-                const QJsonObject element = elements.at(d).toObject();
-                const QString status = element.value(QLatin1String("status")).toString();
-                if (status != QLatin1String("OK")) {
-                    result.failures.insert(leg, status.isEmpty() ? QStringLiteral("no status") : status);
-                    continue;
-                }
-                const QString text =
-                    element.value(QLatin1String("distance")).toObject().value(QLatin1String("text")).toString();
-                const auto km = displayedKm(text);
-                if (!km) {
-                    result.failures.insert(leg, QStringLiteral("distance not readable: ") + text.left(40));
-                    continue;
-                }
-                const double seconds =
-                    element.value(QLatin1String("duration")).toObject().value(QLatin1String("value")).toDouble();
-                // Checked before it becomes whole metres: "2,147,484 km" would not fit them.
-                const LegDistance distance{*km >= 0 && *km <= MaxLegKm ? int(std::lround(*km * 1000.0)) : -1,
-                                           seconds > 0 && seconds < 1e9 ? int(std::lround(seconds)) : 0};
-                if (!isRoad(distance)) {
-                    result.failures.insert(leg, QStringLiteral("no road is that long: ") + text.left(40));
-                    continue;
-                }
-                result.legs.insert(leg, distance);
+        MatrixReply shape;
+        shape.statusKey = QStringLiteral("status");
+        shape.statusAnswered = QStringLiteral("OK");
+        shape.rowsKey = QStringLiteral("rows");
+        shape.cells = [](const QJsonValue &row) { return row.toObject().value(QLatin1String("elements")).toArray(); };
+        shape.read = [](const QJsonValue &value) {
+            const QJsonObject element = value.toObject();
+            MatrixReply::Cell cell;
+            const QString status = element.value(QLatin1String("status")).toString();
+            if (status != QLatin1String("OK")) {
+                cell.failure = status.isEmpty() ? QStringLiteral("no status") : status;
+                return cell;
             }
-        }
-        return result;
+            const QString text = element.value(QLatin1String("distance")).toObject().value(QLatin1String("text")).toString();
+            cell.km = displayedKm(text);
+            if (!cell.km)
+                cell.failure = QStringLiteral("distance not readable: ") + text.left(40);
+            const double seconds =
+                element.value(QLatin1String("duration")).toObject().value(QLatin1String("value")).toDouble();
+            cell.seconds = seconds > 0 && seconds < 1e9 ? int(std::lround(seconds)) : 0;
+            return cell;
+        };
+        return readMatrixReply(reply, block, shape);
     }
 
 private:

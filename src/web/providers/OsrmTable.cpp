@@ -9,12 +9,8 @@
 
 #include "web/DistanceProvider.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
-#include <cmath>
 
 namespace trasovka {
 
@@ -71,41 +67,20 @@ public:
 
     std::optional<BlockReply> legs(const QByteArray &reply, const DistanceBlock &block) const override
     {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(reply, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            return std::nullopt;
-        const QJsonObject root = doc.object();
-        if (root.value(QLatin1String("code")).toString() != QLatin1String("Ok"))
-            return std::nullopt;
-        const QJsonArray rows = root.value(QLatin1String("distances")).toArray();
-        if (rows.size() != block.origins.size())
-            return std::nullopt;
-
-        BlockReply result;
-        for (qsizetype o = 0; o < rows.size(); ++o) {
-            const QJsonArray row = rows.at(o).toArray();
-            if (row.size() != block.destinations.size())
-                return std::nullopt;
-            for (qsizetype d = 0; d < row.size(); ++d) {
-                const Leg leg{block.origins.at(o), block.destinations.at(d)};
-                if (leg.origin == leg.destination)
-                    continue;
-                const QJsonValue value = row.at(d);
-                if (!value.isDouble()) {
-                    result.failures.insert(leg, QStringLiteral("no route"));
-                    continue;
-                }
-                const double metres = value.toDouble();
-                const LegDistance distance{metres >= 0 && metres <= MaxLegKm * 1000 ? int(std::lround(metres)) : -1, 0};
-                if (!isRoad(distance)) {
-                    result.failures.insert(leg, QStringLiteral("no road is that long: %1 m").arg(metres));
-                    continue;
-                }
-                result.legs.insert(leg, distance);
-            }
-        }
-        return result;
+        MatrixReply shape;
+        shape.statusKey = QStringLiteral("code");
+        shape.statusAnswered = QStringLiteral("Ok");
+        shape.rowsKey = QStringLiteral("distances");
+        shape.cells = [](const QJsonValue &row) { return row.toArray(); };
+        shape.read = [](const QJsonValue &value) {
+            MatrixReply::Cell cell;
+            if (value.isDouble())
+                cell.km = value.toDouble() / 1000.0; // metres
+            else
+                cell.failure = QStringLiteral("no route");
+            return cell;
+        };
+        return readMatrixReply(reply, block, shape);
     }
 
 private:
