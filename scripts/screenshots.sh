@@ -100,9 +100,7 @@ click 1109 513  # "optimalizovat pořadí"
 sleep 4
 shot trasa "${both_area[@]}"
 
-# The printout of two places whose documents all have their note numbers (a
-# label such as "240510?/D08" is longer than the saved lists' column, which a
-# strict server refuses).
+# The printout of two places.
 click 1466 513  # "zrušit vše"
 sleep 8
 choose_place 643 652   # Znojmo
