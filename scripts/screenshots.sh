@@ -83,6 +83,9 @@ main_area=(0 0 1290 770)
 both_area=(0 0 1560 775)
 
 wait_for_window "Trasovka - Mapa"
+# Where the clicks below expect the main window, whatever placement a
+# settings file beside the program may hold.
+xdotool search --onlyvisible --name "Trasovka - Mapa" windowmove --sync 83 0 windowsize --sync 1200 770
 sleep 8
 click 735 52    # "ukázat": the store on the map
 click 1083 59   # "aktualizovat"
