@@ -1,6 +1,7 @@
 #include "selection/Overview.h"
 
 #include "app/NumberFormats.h"
+#include "app/Units.h"
 
 #include <QHash>
 #include <QLocale>
@@ -39,24 +40,12 @@ QString OverviewEntry::quantityText() const
 
 const QList<TotalUnit> &Overview::totalUnits()
 {
-    // The suffixes are three characters each, one-letter units padded.
-    static const QList<TotalUnit> units{
-        {QStringLiteral("T"), QStringLiteral(" T ")},
-        {QStringLiteral("VJ"), QStringLiteral(" VJ")},
-        {QStringLiteral("L"), QStringLiteral(" L ")},
-        {QStringLiteral("KG"), QStringLiteral(" KG")},
-    };
-    return units;
+    return Units::totals();
 }
 
 int Overview::totalIndex(const QString &unit)
 {
-    const QList<TotalUnit> &units = totalUnits();
-    for (qsizetype i = 0; i < units.size(); ++i) {
-        if (unit.compare(units.at(i).unit, Qt::CaseInsensitive) == 0)
-            return int(i);
-    }
-    return -1;
+    return Units::totalIndex(unit);
 }
 
 Overview::Overview(QObject *parent) : QObject(parent)

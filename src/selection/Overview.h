@@ -7,6 +7,7 @@
 // made from the one list of entries, so they cannot drift apart.
 
 #include "app/TourStop.h"
+#include "app/Units.h"
 
 #include <QList>
 #include <QObject>
@@ -53,18 +54,11 @@ struct OverviewEntry {
     friend bool operator==(const OverviewEntry &, const OverviewEntry &) = default;
 };
 
-// A unit whose quantities are summed up: its name (compared without regard
-// to case) and the three characters its total's label ends with.
-struct TotalUnit {
-    QString unit;
-    QString suffix;
-};
-
 class Overview : public QObject {
     Q_OBJECT
 public:
-    // The units that have totals, in the order of their rows on the panel.
-    // A unit more is a row more here; the window lays out a total for each.
+    // The units that have totals (Units::totals()), in the order of their
+    // rows on the panel; the window lays out a total for each.
     static const QList<TotalUnit> &totalUnits();
     // The row of a unit in that table; -1 for a unit without a total.
     static int totalIndex(const QString &unit);

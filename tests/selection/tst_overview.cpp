@@ -4,6 +4,7 @@
 
 #include "app/NumberFormats.h"
 #include "selection/Overview.h"
+#include "selection/TourSheet.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -45,6 +46,7 @@ private slots:
     void arrangingKeepsEntriesOfOnePlaceTogether_data();
     void arrangingKeepsEntriesOfOnePlaceTogether();
     void listsNeverDriftApart();
+    void sheetStopsTakeTheirRunsOfLines();
 };
 
 void TestOverview::quantityPattern_data()
@@ -307,6 +309,39 @@ void TestOverview::listsNeverDriftApart()
         QCOMPARE(q.at(i), QStringLiteral(" %1,000 T ").arg(n));
         QCOMPARE(ids.at(i), QString::number(100 + n.toInt() % 3));
     }
+}
+
+void TestOverview::sheetStopsTakeTheirRunsOfLines()
+{
+    // Jihlava twice in a row, Brno, Jihlava again: three stops, the second
+    // visit of Jihlava a stop of its own with only its own line.
+    Overview o;
+    o.append(row(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("100")));
+    o.append(row(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("VJ"), QStringLiteral("100")));
+    o.append(row(QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("T"), QStringLiteral("200"), QStringLiteral("D01"),
+                 QString(), QStringLiteral("Brno"), QStringLiteral("49.19,16.60")));
+    o.append(row(QStringLiteral("4"), QStringLiteral("1"), QStringLiteral("T"), QStringLiteral("300")));
+    const QHash<QString, LineDetails> details{
+        {QStringLiteral("1"), {QStringLiteral("Agro Jihlava"), QStringLiteral("Pšenice ozimá")}},
+        {QStringLiteral("2"), {QStringLiteral("Agro Jihlava"), QStringLiteral("Ječmen jarní")}},
+        {QStringLiteral("3"), {QStringLiteral("ZD Brno"), QStringLiteral("Kukuřice")}},
+    };
+    const TourStop store{QStringLiteral("Sklad"), QStringLiteral("49.5,15.5"), 0, 0};
+    const TourSheet sheet = TourSheet::make(o, store, details);
+    QCOMPARE(sheet.store, store);
+    QCOMPARE(sheet.stops.size(), 3);
+    QCOMPARE(sheet.tourStops(), o.tourStops());
+    QCOMPARE(sheet.stops.at(0).lines.size(), 2);
+    QCOMPARE(sheet.stops.at(0).customers(), QStringList{QStringLiteral("Agro Jihlava")});
+    QCOMPARE(sheet.stops.at(0).documents(), QStringList{QStringLiteral("100/D01")});
+    QCOMPARE(sheet.stops.at(0).lines.at(1).details.goods, QStringLiteral("Ječmen jarní"));
+    QCOMPARE(sheet.stops.at(1).lines.size(), 1);
+    QCOMPARE(sheet.stops.at(1).lines.at(0).entry.id, QStringLiteral("3"));
+    QCOMPARE(sheet.stops.at(2).lines.size(), 1);
+    QCOMPARE(sheet.stops.at(2).lines.at(0).entry.id, QStringLiteral("4"));
+    // A line the document set no longer knows keeps its place, without details.
+    QCOMPARE(sheet.stops.at(2).customers(), QStringList());
+    QCOMPARE(sheet.stops.at(2).documents(), QStringList{QStringLiteral("300/D01")});
 }
 
 QTEST_GUILESS_MAIN(TestOverview)
