@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates
   libzint-dev libcpp-httplib-dev
   xvfb xauth
-  zbar-tools poppler-utils
+  zbar-tools poppler-utils gpsbabel
   qt6-translations-l10n dpkg-dev
 )
 

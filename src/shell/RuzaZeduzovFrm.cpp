@@ -25,6 +25,7 @@
 #include "map/ui/MapPageController.h"
 #include "shell/AboutBox.h"
 #include "output/ui/ListPrintout.h"
+#include "shell/TourOutputs.h"
 #include "selection/Overview.h"
 #include "selection/ui/Form2.h"
 #include "selection/ui/MarkerSelection.h"
@@ -184,6 +185,7 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_overview->setObjectName(QStringLiteral("overview"));
     m_selection = new MarkerSelection(ZConnection1, *m_overview, this);
     m_printout = new ListPrintout(ZConnection1, *m_overview, this);
+    m_tourOutputs = new TourOutputs(ZConnection1, *m_overview, this);
     m_selection->setPageScript(
         [this](const QString &script) { Chromium1->ExecuteJavaScript(script, Chromium1->currentUrl(), 0); });
     m_map->setChosenSource([this] { return m_overview->prehlos(); });
@@ -510,6 +512,17 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     connect(prehld, &Tprehld::printRequested, m_printout, &ListPrintout::suiButton2Click);
     // A saved list leaves the overview as "zrušit vše" does.
     connect(m_printout, &ListPrintout::listSaved, prehld, &Tprehld::suiButton1Click);
+
+    TourOutputs::Context tour;
+    tour.store = [this, coordinates = context.storeCoordinates] {
+        if (!header->storeShown() || header->storeText().trimmed().isEmpty())
+            return TourStop{};
+        return TourStop{header->storeText().trimmed(), coordinates()};
+    };
+    tour.folder = m_paths.dataFolder;
+    m_tourOutputs->setContext(tour);
+    m_tourOutputs->setWindow(prehld);
+    connect(prehld, &Tprehld::gpxRequested, m_tourOutputs, &TourOutputs::exportGpx);
 }
 
 void TRuzaZeduzovFrm::setDesignerMode(bool designer)

@@ -44,6 +44,7 @@ class StatusPanels;
 class StoreLocation;
 class TFhledat;
 class TSimpleTextViewerFrm;
+class TourOutputs;
 class VarietyList;
 
 class TRuzaZeduzovFrm : public QMainWindow {
@@ -143,6 +144,7 @@ private:
     Overview *m_overview;
     MarkerSelection *m_selection;
     ListPrintout *m_printout;
+    TourOutputs *m_tourOutputs;
     QPointer<Tprehld> m_prehld;
     std::unique_ptr<PdfWindow> m_pdfWindow;
     std::unique_ptr<FormStorage> m_storage;

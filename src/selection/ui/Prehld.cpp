@@ -173,6 +173,21 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     measureAction->setObjectName(QStringLiteral("measureAction"));
     optimizeAction = new QAction(orderIcon(), QStringLiteral("optimalizovat pořadí"), this);
     optimizeAction->setObjectName(QStringLiteral("optimizeAction"));
+    // What leaves the office with the driver; the shell makes them.
+    routeSheetAction = new QAction(QStringLiteral("trasový list…"), this);
+    routeSheetAction->setObjectName(QStringLiteral("routeSheetAction"));
+    gpxAction = new QAction(QStringLiteral("Uložit trasu jako GPX…"), this);
+    gpxAction->setObjectName(QStringLiteral("gpxAction"));
+    auto *driverMenu = new QMenu(this);
+    driverMenu->addAction(routeSheetAction);
+    driverMenu->addAction(gpxAction);
+    driverButton = new QToolButton(buttons);
+    driverButton->setObjectName(QStringLiteral("driverButton"));
+    driverButton->setText(QStringLiteral("…"));
+    driverButton->setToolTip(QStringLiteral("Pro řidiče: trasový list, trasa jako GPX"));
+    driverButton->setPopupMode(QToolButton::InstantPopup);
+    driverButton->setMenu(driverMenu);
+    driverButton->setGeometry(430, 9, 24, 27);
     stopAction = new QAction(QStringLiteral("zastavit výpočet"), this);
     stopAction->setObjectName(QStringLiteral("stopAction"));
     stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -243,6 +258,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(optimizeButton, &QToolButton::clicked, this, &Tprehld::optimizeOrder);
     connect(measureAction, &QAction::triggered, this, &Tprehld::suiButton3Click);
     connect(optimizeAction, &QAction::triggered, this, &Tprehld::optimizeOrder);
+    connect(gpxAction, &QAction::triggered, this, &Tprehld::exportGpx);
     connect(stopAction, &QAction::triggered, this, &Tprehld::stopCalculation);
     connect(suiButton2, &QPushButton::clicked, this, &Tprehld::printRequested);
     connect(suiButton3, &QPushButton::clicked, this, &Tprehld::suiButton3Click);
@@ -470,10 +486,22 @@ void Tprehld::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(measureAction);
     menu.addAction(optimizeAction);
     menu.addSeparator();
+    menu.addAction(routeSheetAction);
+    menu.addAction(gpxAction);
+    menu.addSeparator();
     menu.addAction(stopAction);
     menu.exec(event->globalPos());
 }
 
+
+void Tprehld::exportGpx()
+{
+    if (m_overview.isEmpty()) {
+        ShowError(QStringLiteral("Přehled je prázdný, trasa nemá žádné zastávky."), QString::fromLatin1(kCaption));
+        return;
+    }
+    emit gpxRequested();
+}
 
 void Tprehld::moveSelectedDown()
 {

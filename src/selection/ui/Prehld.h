@@ -65,6 +65,8 @@ public:
     void optimizeOrder();
     // Stops a measurement or an optimisation under way; the overview stays.
     void stopCalculation();
+    // "Uložit trasu jako GPX…": asks for the file once the overview has stops.
+    void exportGpx();
     // Moves the entry selected in the place list down or up.
     void moveSelectedDown();
     void moveSelectedUp();
@@ -82,6 +84,8 @@ signals:
     void refreshRequested();
     // "náhled, tisk, uložení".
     void printRequested();
+    // "Uložit trasu jako GPX…" for an overview with entries.
+    void gpxRequested();
     // The desktop could not open the PDF written to path.
     void pdfNotOpened(const QString &path);
     // The places of the tour just measured, in visiting order; empty when
@@ -137,6 +141,9 @@ private:
     QAction *measureAction;
     QAction *optimizeAction;
     QAction *stopAction;
+    QAction *routeSheetAction;
+    QAction *gpxAction;
+    QToolButton *driverButton; // the driver's commands beside the three buttons
     QToolButton *moveUpButton;
     QToolButton *moveDownButton;
 };
