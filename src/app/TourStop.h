@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 namespace trasovka {
 
 struct TourStop {
@@ -17,6 +20,12 @@ struct TourStop {
 };
 
 using TourStops = QList<TourStop>;
+
+// A coordinates text "lat,lng" (decimal points, blanks allowed around the
+// numbers) as its two numbers' texts, or nothing when it is no place on
+// Earth. Whatever goes from a stop's gps into a page, a file or a link is
+// read through here, so nothing but the two numbers can get there.
+std::optional<std::pair<QString, QString>> coordinatesOf(const QString &gps);
 
 // The store as the map services are asked about it: the store box's text
 // with its diacritics folded, followed by ",Cesko"; empty for a blank box.

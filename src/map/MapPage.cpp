@@ -273,15 +273,13 @@ QString chosenScript(const QStringList &ids)
 
 QString tourScript(const TourStops &stops)
 {
-    static const QRegularExpression coordinates(
-        QStringLiteral("^\\s*(-?\\d{1,3}(?:\\.\\d+)?)\\s*,\\s*(-?\\d{1,3}(?:\\.\\d+)?)\\s*$"));
     QStringList items;
     for (const TourStop &stop : stops) {
-        const QRegularExpressionMatch m = coordinates.match(stop.gps);
-        if (!m.hasMatch())
+        const auto latLng = coordinatesOf(stop.gps);
+        if (!latLng)
             continue;
         items.append(QStringLiteral("{lat: %1, lng: %2, label: \"%3\", order: %4}")
-                         .arg(m.captured(1), m.captured(2), jsString(stop.place))
+                         .arg(latLng->first, latLng->second, jsString(stop.place))
                          .arg(stop.order));
     }
     return QStringLiteral("if (typeof drawTour === \"function\") { drawTour([") + items.join(QStringLiteral(", "))

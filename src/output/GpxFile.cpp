@@ -1,6 +1,5 @@
 #include "output/GpxFile.h"
 
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -35,18 +34,6 @@ void writePoint(QXmlStreamWriter &xml, const QString &element, const Point &poin
 }
 
 } // namespace
-
-std::optional<std::pair<QString, QString>> coordinates(const QString &gps)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\s*(-?\\d{1,3}(?:\\.\\d+)?)\\s*,\\s*(-?\\d{1,3}(?:\\.\\d+)?)\\s*$"));
-    const QRegularExpressionMatch m = pattern.match(gps);
-    if (!m.hasMatch())
-        return std::nullopt;
-    if (qAbs(m.captured(1).toDouble()) > 90 || qAbs(m.captured(2).toDouble()) > 180)
-        return std::nullopt;
-    return std::pair{m.captured(1), m.captured(2)};
-}
 
 QByteArray document(const Tour &tour)
 {

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
 
 namespace trasovka::GpxFile {
 
@@ -25,10 +24,6 @@ struct Tour {
     QList<Point> waypoints;    // the store first (when located), then the stops
     QList<Point> route;        // the visiting order, the store at both ends
 };
-
-// "lat,lng" (the map's coordinates text) as the two numbers of a point, or
-// nothing when it is no place on Earth.
-std::optional<std::pair<QString, QString>> coordinates(const QString &gps);
 
 // The file's bytes: UTF-8, every text escaped.
 QByteArray document(const Tour &tour);

@@ -73,6 +73,7 @@ Summary summarise(const TourStop &store, const TourStops &stops, const LegDistan
             return summary;
         }
         total += distance;
+        summary.legKm.append(distance);
         legList.append(leg + legText(distance));
         done(int(i));
     }
@@ -85,6 +86,8 @@ Summary summarise(const TourStop &store, const TourStops &stops, const LegDistan
         return summary;
     }
     total += back;
+    summary.legKm.append(back);
+    summary.totalKm = total;
     legList.append(line(stops.last().place, store.place) + legText(back));
     done(int(stops.size()));
 
@@ -95,6 +98,31 @@ Summary summarise(const TourStop &store, const TourStops &stops, const LegDistan
     summary.total = QStringLiteral("cca: ") + NumberFormats::wholeKm(total) + QStringLiteral(" km");
     summary.ok = true;
     return summary;
+}
+
+std::optional<TourStop> tourStore(bool shown, const QString &place, const std::function<QString()> &coordinates,
+                                  const DistanceProvider &provider, QString *problem)
+{
+    const auto refuse = [problem](const QString &text) -> std::optional<TourStop> {
+        if (problem)
+            *problem = text;
+        return std::nullopt;
+    };
+    if (!shown)
+        return refuse(QStringLiteral("Není definice místa skladu!"));
+    if (place.isEmpty())
+        return refuse(QStringLiteral("Není zadáno místo skladu: vyplňte ho v záhlaví vedle „ukázat“, odkud trasa "
+                                     "začíná a kam se vrací."));
+    TourStop store{place, place};
+    if (!provider.takesPlaceNames()) {
+        // The provider knows places by their coordinates only.
+        store.gps = coordinates ? coordinates() : QString();
+        if (store.gps.isEmpty())
+            return refuse(QStringLiteral("Místo skladu „%1“ se nepodařilo najít na mapě, vzdálenosti proto nelze "
+                                         "zjistit.")
+                              .arg(place));
+    }
+    return store;
 }
 
 } // namespace RouteDistances
@@ -113,10 +141,12 @@ RouteMeasurement::RouteMeasurement(const ServiceSettings &settings, QObject *par
         }
         m_legs = outcome.legs;
         const RouteDistances::Summary summary = advance();
-        if (summary.ok)
+        if (summary.ok) {
+            m_summary = summary;
             emit finished(summary.total, summary.hint);
-        else
+        } else {
             emit failed(summary.message);
+        }
     });
     connect(m_fetch, &LegFetch::cancelled, this, &RouteMeasurement::cancelled);
     connect(m_fetch, &LegFetch::ended, this, &RouteMeasurement::ended);
@@ -127,6 +157,7 @@ RouteMeasurement::~RouteMeasurement() = default;
 void RouteMeasurement::start(const TourStop &store, const TourStops &stops)
 {
     cancel();
+    m_summary = {};
     if (stops.isEmpty()) {
         emit failed(QStringLiteral("Přehled je prázdný."));
         emit ended();

@@ -49,6 +49,10 @@ struct Summary {
     QString total;   // "cca: 1 235 km"
     QString hint;    // the legs that are not 0, each followed by " * "
     QString message; // why there is no total
+    // The km of each leg: to every stop in order (0 within one place), then
+    // the way back; and their sum.
+    QList<double> legKm;
+    double totalKm = 0;
 };
 
 // The tour's total and legs, from the legs had: the one sum of a tour,
@@ -58,6 +62,13 @@ struct Summary {
 // coordinates or no stop at all is the caller's to refuse before.
 Summary summarise(const TourStop &store, const TourStops &stops, const LegDistances &legs,
                   const std::function<void(int)> &stepDone = {});
+
+// The store a tour starts and ends at, as the provider is asked about it:
+// its place text, or for a provider that takes coordinates only, its located
+// coordinates. Nothing when the header shows no store, has none or it cannot
+// be located; *problem then says so (in Czech).
+std::optional<TourStop> tourStore(bool shown, const QString &place, const std::function<QString()> &coordinates,
+                                  const DistanceProvider &provider, QString *problem);
 
 } // namespace RouteDistances
 
@@ -93,6 +104,9 @@ public:
     // nothing of it arrives afterwards. Harmless when idle.
     void cancel() { m_fetch->cancel(); }
     bool isRunning() const { return m_fetch->isRunning(); }
+    // What the last measurement that finished found, its legs' km with it;
+    // not ok until one finished.
+    const RouteDistances::Summary &summary() const { return m_summary; }
 
 signals:
     // The number of steps: the stops and the way back.
@@ -114,6 +128,7 @@ private:
     TourStop m_store;
     TourStops m_stops;
     LegDistances m_legs;
+    RouteDistances::Summary m_summary;
     int m_stepsReported = 0;
 };
 

@@ -233,7 +233,7 @@ void TestGpxExport::coordinatesText()
 {
     QFETCH(QString, gps);
     QFETCH(bool, valid);
-    QCOMPARE(GpxFile::coordinates(gps).has_value(), valid);
+    QCOMPARE(coordinatesOf(gps).has_value(), valid);
 }
 
 void TestGpxExport::aFileThatCannotBeWrittenIsReported()

@@ -112,6 +112,10 @@ private slots:
         QCOMPARE(r.total, QStringLiteral("cca:  130 km"));
         QCOMPARE(r.hint, QStringLiteral("Trebic,Cesko - Okrisky  6,20 km * Okrisky - Brno 2  62,40 km * "
                                         "Brno 2 - Trebic,Cesko  61,00 km * "));
+        // The legs in km for the route sheet: to each stop (nothing within
+        // one place), then the way back.
+        QCOMPARE(m.summary().legKm, (QList<double>{6.2, 0, 62.4, 61.0}));
+        QCOMPARE(m.summary().totalKm, 129.6);
         QCOMPARE(targets(), QStringList({
             "/maps/api/distancematrix/json?units=metrics&origins=Trebic,Cesko&destinations=49.2455,15.7696&key=K-123",
             "/maps/api/distancematrix/json?units=metrics&origins=49.2461,15.7702&destinations=49.1951,16.6068&key=K-123",

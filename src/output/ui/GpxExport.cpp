@@ -16,7 +16,7 @@ const QString kGpxCaption = QStringLiteral("Uložit trasu jako GPX");
 
 std::optional<GpxFile::Point> point(const TourStop &stop, const QString &name)
 {
-    const auto latLng = GpxFile::coordinates(stop.gps);
+    const auto latLng = coordinatesOf(stop.gps);
     if (!latLng)
         return std::nullopt;
     return GpxFile::Point{latLng->first, latLng->second, name, {}, {}};
@@ -56,7 +56,7 @@ QStringList GpxExport::unlocatedPlaces(const TourSheet &sheet)
 {
     QStringList places;
     for (const SheetStop &stop : sheet.stops) {
-        if (!GpxFile::coordinates(stop.stop.gps))
+        if (!coordinatesOf(stop.stop.gps))
             places.append(stop.stop.place);
     }
     return places;
@@ -88,7 +88,7 @@ void GpxExport::run(const TourSheet &sheet)
     }
     m_folder = QFileInfo(path).absolutePath();
     QStringList missing = unlocated;
-    if (!GpxFile::coordinates(sheet.store.gps))
+    if (!coordinatesOf(sheet.store.gps))
         missing.prepend(QStringLiteral("sklad"));
     if (!missing.isEmpty()) {
         MessageBox::warning(m_window, kGpxCaption,

@@ -368,28 +368,11 @@ QString Tprehld::storePlace() const
 
 std::optional<TourStop> Tprehld::tourStore()
 {
-    if (!m_context.storeShown || !m_context.storeShown()) {
-        ShowError(QStringLiteral("Není definice místa skladu!"), QString::fromLatin1(kCaption));
-        return std::nullopt;
-    }
-    const QString place = storePlace();
-    if (place.isEmpty()) {
-        ShowError(QStringLiteral("Není zadáno místo skladu: vyplňte ho v záhlaví vedle „ukázat“, odkud trasa začíná "
-                                 "a kam se vrací."),
-                  QString::fromLatin1(kCaption));
-        return std::nullopt;
-    }
-    TourStop store{place, place};
-    if (!m_route->provider().takesPlaceNames()) {
-        // The provider knows places by their coordinates only.
-        store.gps = m_context.storeCoordinates ? m_context.storeCoordinates() : QString();
-        if (store.gps.isEmpty()) {
-            ShowError(QStringLiteral("Místo skladu „%1“ se nepodařilo najít na mapě, vzdálenosti proto nelze zjistit.")
-                          .arg(place),
-                      QString::fromLatin1(kCaption));
-            return std::nullopt;
-        }
-    }
+    QString problem;
+    const auto store = RouteDistances::tourStore(m_context.storeShown && m_context.storeShown(), storePlace(),
+                                                 m_context.storeCoordinates, m_route->provider(), &problem);
+    if (!store)
+        ShowError(problem, QString::fromLatin1(kCaption));
     return store;
 }
 
