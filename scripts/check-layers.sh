@@ -21,8 +21,8 @@ allowed() {
     map/ui)       echo "app app/ui map web browser/ui" ;;
     selection)    echo "app data" ;;
     selection/ui) echo "app app/ui data selection web" ;;
-    output)       echo "app" ;;
-    output/ui)    echo "app app/ui output selection" ;;
+    output)       echo "app selection" ;;
+    output/ui)    echo "app app/ui output selection web" ;;
     browser)      echo "app" ;;
     browser/ui)   echo "app app/ui browser" ;;
     shell)        echo "app app/ui data data/ui web map map/ui selection selection/ui output output/ui browser browser/ui" ;;

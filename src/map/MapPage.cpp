@@ -271,7 +271,9 @@ QString chosenScript(const QStringList &ids)
            + quoted.join(QLatin1Char(',')) + QStringLiteral("]); }");
 }
 
-QString tourScript(const TourStops &stops)
+namespace {
+
+QString tourCall(const TourStops &stops, const QString &options)
 {
     QStringList items;
     for (const TourStop &stop : stops) {
@@ -283,7 +285,19 @@ QString tourScript(const TourStops &stops)
                          .arg(stop.order));
     }
     return QStringLiteral("if (typeof drawTour === \"function\") { drawTour([") + items.join(QStringLiteral(", "))
-           + QStringLiteral("]); }");
+           + QLatin1Char(']') + options + QStringLiteral("); }");
+}
+
+} // namespace
+
+QString tourScript(const TourStops &stops)
+{
+    return tourCall(stops, QString());
+}
+
+QString tourPictureScript(const TourStops &stops, int report)
+{
+    return tourCall(stops, QStringLiteral(", {fit: true, report: \"%1\"}").arg(report));
 }
 
 QString storeLine(const Options &options)

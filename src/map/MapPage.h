@@ -92,6 +92,10 @@ QString chosenScript(const QStringList &ids);
 // then the places in visiting order; an empty array takes the tour off the map.
 // A stop whose coordinates are not "lat,lng" numbers is left out.
 QString tourScript(const TourStops &stops);
+// The same for a picture of the tour: the page fits the map to the stops and,
+// once the tour is on screen, reports "trasa vykreslena: <report>" on its
+// console (pageevents::acceptTourDrawnReport).
+QString tourPictureScript(const TourStops &stops, int report);
 
 // Writes the page at once or not at all. Throws FileError.
 void writeFile(const QString &path, const QByteArray &bytes);

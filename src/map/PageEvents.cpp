@@ -20,6 +20,16 @@ std::optional<QString> acceptConsoleReport(const QString &message)
     return TokenAt(message, QLatin1Char(':'), 1);
 }
 
+std::optional<int> acceptTourDrawnReport(const QString &message)
+{
+    static const QLatin1String prefix("trasa vykreslena: ");
+    if (!message.startsWith(prefix))
+        return std::nullopt;
+    bool ok = false;
+    const int report = message.mid(prefix.size()).toInt(&ok);
+    return ok && report > 0 ? std::optional<int>(report) : std::nullopt;
+}
+
 QString captionFor(const QString &title)
 {
     return title.isEmpty() ? QStringLiteral("Trasovka") : QStringLiteral("Trasovka - ") + title;

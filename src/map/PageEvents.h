@@ -15,6 +15,10 @@ QString reportScript();
 // gives the pending selection text; any other message gives nothing.
 std::optional<QString> acceptConsoleReport(const QString &message);
 
+// A console message telling that the tour asked for a picture is on screen
+// ("trasa vykreslena: 3") gives the number of that request.
+std::optional<int> acceptTourDrawnReport(const QString &message);
+
 // "Trasovka - <title>", or "Trasovka" for an empty title.
 QString captionFor(const QString &title);
 // "Načítání... 46%" for 0.456.

@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@ struct ReportData {
     // list a quoted text ("'příkazy'"); see evaluateVariable().
     QHash<QString, QString> variables;
     QDateTime printed;        // [Date]
+    // Pictures the program hands over by name (an image item's [name]).
+    QHash<QString, QImage> images;
 
     // The rows of an open query, walked from its first row.
     static ReportData fromQuery(DbQuery &query);

@@ -26,6 +26,7 @@
 #include "shell/AboutBox.h"
 #include "output/ui/ListPrintout.h"
 #include "shell/TourOutputs.h"
+#include "web/RouteDistances.h"
 #include "selection/Overview.h"
 #include "selection/ui/Form2.h"
 #include "selection/ui/MarkerSelection.h"
@@ -507,6 +508,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     print.centres = [this] { return header->centres(); };
     print.programFolder = m_paths.programFolder;
     print.dataFolder = m_paths.dataFolder;
+    print.routeSheet = [this] { m_tourOutputs->routeSheet(); };
     m_printout->setContext(print);
     m_printout->setWindow(prehld);
     connect(prehld, &Tprehld::printRequested, m_printout, &ListPrintout::suiButton2Click);
@@ -520,14 +522,26 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
         return TourStop{header->storeText().trimmed(), coordinates()};
     };
     tour.folder = m_paths.dataFolder;
+    tour.routeSheet.measuredStore = [this, coordinates = context.storeCoordinates](const DistanceProvider &provider,
+                                                                                  QString *problem) {
+        return RouteDistances::tourStore(header->storeShown(), sklad(), coordinates, provider, problem);
+    };
+    tour.routeSheet.mapPicture = [this](const TourStops &stops, std::function<void(const QImage &)> done) {
+        m_map->pictureOfTour(stops, std::move(done));
+    };
+    tour.routeSheet.services = context.services;
+    tour.routeSheet.replyFile = QDir(m_paths.sessionFolder).filePath(QStringLiteral("google.txt"));
+    tour.routeSheet.file = {m_paths.programFolder, m_paths.dataFolder, QStringLiteral("trasa.fr3")};
     m_tourOutputs->setContext(tour);
     m_tourOutputs->setWindow(prehld);
     connect(prehld, &Tprehld::gpxRequested, m_tourOutputs, &TourOutputs::exportGpx);
+    connect(prehld, &Tprehld::routeSheetRequested, m_tourOutputs, &TourOutputs::routeSheet);
 }
 
 void TRuzaZeduzovFrm::setDesignerMode(bool designer)
 {
     m_printout->setDesignerMode(designer);
+    m_tourOutputs->setDesignerMode(designer);
 }
 
 void TRuzaZeduzovFrm::setTextViewer(TSimpleTextViewerFrm *viewer)

@@ -8,7 +8,8 @@
 namespace trasovka {
 
 TourOutputs::TourOutputs(DbConnection &connection, Overview &overview, QObject *parent)
-    : QObject(parent), m_connection(connection), m_overview(overview), m_gpx(new GpxExport(this))
+    : QObject(parent), m_connection(connection), m_overview(overview), m_gpx(new GpxExport(this)),
+      m_routeSheet(new RouteSheetPrintout(connection, this))
 {
 }
 
@@ -16,11 +17,18 @@ void TourOutputs::setContext(const Context &context)
 {
     m_context = context;
     m_gpx->setFolder(context.folder);
+    m_routeSheet->setContext(context.routeSheet);
 }
 
 void TourOutputs::setWindow(QWidget *window)
 {
     m_gpx->setWindow(window);
+    m_routeSheet->setWindow(window);
+}
+
+void TourOutputs::setDesignerMode(bool designer)
+{
+    m_routeSheet->setDesignerMode(designer);
 }
 
 TourSheet TourOutputs::sheet()
@@ -34,6 +42,11 @@ TourSheet TourOutputs::sheet()
 void TourOutputs::exportGpx()
 {
     m_gpx->run(sheet());
+}
+
+void TourOutputs::routeSheet()
+{
+    m_routeSheet->run(sheet());
 }
 
 } // namespace trasovka

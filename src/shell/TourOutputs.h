@@ -1,9 +1,10 @@
 #pragma once
 // What leaves the office with the driver, made from the overview's tour: the
-// tour as a GPX file for navigation. The main window hands the overview's
-// commands here and tells where the store is.
+// route sheet and the tour as a GPX file for navigation. The main window
+// hands the overview's commands here and tells where the store is.
 
 #include "app/TourStop.h"
+#include "output/ui/RouteSheetPrintout.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,8 @@ public:
         // be located).
         std::function<TourStop()> store;
         QString folder; // proposed for the first GPX file
+        // What the route sheet needs beyond the tour.
+        RouteSheetPrintout::Context routeSheet;
     };
 
     TourOutputs(DbConnection &connection, Overview &overview, QObject *parent = nullptr);
@@ -35,9 +38,12 @@ public:
     void setContext(const Context &context);
     // The window the file choosers and messages belong to.
     void setWindow(QWidget *window);
+    void setDesignerMode(bool designer);
 
     // "Uložit trasu jako GPX…".
     void exportGpx();
+    // "trasový list…"; returns once it is done.
+    void routeSheet();
 
 private:
     TourSheet sheet();
@@ -46,6 +52,7 @@ private:
     Overview &m_overview;
     Context m_context;
     GpxExport *m_gpx;
+    RouteSheetPrintout *m_routeSheet;
 };
 
 } // namespace trasovka

@@ -398,19 +398,20 @@ void TestFaultInjection::killedListSave()
     QCOMPARE(lock.text(QStringLiteral("locked")), QStringLiteral("1"));
     ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     {
         KillWhenWaiting killer(m_server);
         print();
         QVERIFY2(killer.killed(), qPrintable(m_prompts->texts().join(QStringLiteral(" / "))));
     }
-    QCOMPARE(m_prompts->count(), 3);
-    QCOMPARE(m_prompts->texts().at(1), QStringLiteral("Uložit seznam?"));
+    QCOMPARE(m_prompts->count(), 4);
+    QCOMPARE(m_prompts->texts().at(2), QStringLiteral("Uložit seznam?"));
     // Whether the server wrote the list before it went cannot be known
     // until it is back: the dispatcher is told so, and how to see.
-    QVERIFY2(m_prompts->texts().at(2).startsWith(QStringLiteral("Spojení s databází se při ukládání seznamu přerušilo "
+    QVERIFY2(m_prompts->texts().at(3).startsWith(QStringLiteral("Spojení s databází se při ukládání seznamu přerušilo "
                                                                 "a nelze ověřit, zda byl uložen.")),
-             qPrintable(m_prompts->texts().at(2)));
+             qPrintable(m_prompts->texts().at(3)));
     QCOMPARE(window()->overview().count(), 2);
 
     QVERIFY(m_server.start());
@@ -419,13 +420,13 @@ void TestFaultInjection::killedListSave()
 
     // The report reads the document set, which the loss took along.
     print();
-    QCOMPARE(m_prompts->count(), 4);
-    QVERIFY2(m_prompts->texts().at(3).contains(QStringLiteral("aktualizovat")), qPrintable(m_prompts->texts().at(3)));
+    QCOMPARE(m_prompts->count(), 5);
+    QVERIFY2(m_prompts->texts().at(4).contains(QStringLiteral("aktualizovat")), qPrintable(m_prompts->texts().at(4)));
     QCOMPARE(window()->overview().count(), 2);
     // So do the markers still drawn.
     window()->ukaz(QStringLiteral("A1202"));
-    QCOMPARE(m_prompts->count(), 5);
-    QVERIFY2(m_prompts->texts().at(4).contains(QStringLiteral("aktualizovat")), qPrintable(m_prompts->texts().at(4)));
+    QCOMPARE(m_prompts->count(), 6);
+    QVERIFY2(m_prompts->texts().at(5).contains(QStringLiteral("aktualizovat")), qPrintable(m_prompts->texts().at(5)));
     QCOMPARE(window()->overview().count(), 2);
     // And the map is not drawn again from a set that is not there.
     try {
@@ -440,9 +441,10 @@ void TestFaultInjection::killedListSave()
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 20000);
     ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     print();
-    QCOMPARE(m_prompts->count(), 7);
+    QCOMPARE(m_prompts->count(), 9);
     QCOMPARE(column(m_app->db, saved),
              (QStringList{QStringLiteral("1201 OBJ"), QStringLiteral("1202 DL"), QStringLiteral("1203 OBJ")}));
     QVERIFY(window()->overview().isEmpty());

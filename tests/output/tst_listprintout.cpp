@@ -161,12 +161,14 @@ void TestListPrintout::documentBarcodesAnsweredNoNo()
         return 0;
     });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::No);
     press();
     QCOMPARE(m_prompts->texts(),
              (QStringList{QStringLiteral("Tisk caroveho kodu jako davku (ano), nebo jednotlive (ne)"),
-                          QStringLiteral("Uložit seznam?")}));
-    QCOMPARE(m_prompts->captions(), (QStringList{QStringLiteral("Trasovka"), QStringLiteral("Trasovka")}));
+                          QStringLiteral("Vytisknout také trasový list?"), QStringLiteral("Uložit seznam?")}));
+    QCOMPARE(m_prompts->captions(),
+             (QStringList{QStringLiteral("Trasovka"), QStringLiteral("Trasovka"), QStringLiteral("Trasovka")}));
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).identrad, QStringLiteral("1201"));
     QCOMPARE(shown.at(0).typ, QStringLiteral("OBJ"));
@@ -191,6 +193,7 @@ void TestListPrintout::batchAnsweredYesYesSavesAndLeavesTheMap()
         return 0;
     });
     MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     QSignalSpy written(window(), &TRuzaZeduzovFrm::mapPageWritten);
     press();
@@ -233,6 +236,7 @@ void TestListPrintout::deliveryNotesGetTheirPrefix()
         return 0;
     });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::No);
     press();
     QCOMPARE(shown.size(), 2);
@@ -264,6 +268,7 @@ void TestListPrintout::batchBarcodeJustAfterMidnight()
         return 0;
     });
     MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::No);
     press();
     QCOMPARE(shown.size(), 1);
@@ -286,10 +291,11 @@ void TestListPrintout::aBrokenTemplateIsReportedAndTheListStillShown()
         return 0;
     });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::No);
     press();
     QVERIFY(shown);
-    QCOMPARE(m_prompts->count(), 3);
+    QCOMPARE(m_prompts->count(), 4);
     const QString message = m_prompts->texts().first();
     QVERIFY2(message.contains(QStringLiteral("seznam.fr3")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("4")), qPrintable(message)); // the line
@@ -321,10 +327,11 @@ void TestListPrintout::documentsSavedMeanwhileAreNotSavedTwice()
         return 0;
     });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     press();
     other.join();
-    QCOMPARE(m_prompts->count(), 3);
+    QCOMPARE(m_prompts->count(), 4);
     QVERIFY2(m_prompts->texts().last().startsWith(QStringLiteral("Tyto doklady už uložil někdo jiný: 777/D02")),
              qPrintable(m_prompts->texts().last()));
     // Only the other dispatcher's row is there; this list stays to be mended.
@@ -335,6 +342,7 @@ void TestListPrintout::documentsSavedMeanwhileAreNotSavedTwice()
     window()->ukaz(QStringLiteral("Z1202"));
     ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     press();
     QCOMPARE(savedCount(m_app->db), 2);
@@ -353,9 +361,10 @@ void TestListPrintout::aSaveThatFailsHalfwayLeavesNoPartialList()
     choose({QStringLiteral("1201"), QStringLiteral("1203")});
     ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     press();
-    QCOMPARE(m_prompts->count(), 3);
+    QCOMPARE(m_prompts->count(), 4);
     QVERIFY2(m_prompts->texts().last().contains(QStringLiteral("odmitnuto")), qPrintable(m_prompts->texts().last()));
     QCOMPARE(savedCount(m_app->db), 0);
     QCOMPARE(window()->overview().count(), 2);
@@ -381,9 +390,10 @@ void TestListPrintout::aLabelWithoutANoteNumberIsSavedWhole()
     choose({QStringLiteral("1204"), QStringLiteral("1201")});
     ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     press();
-    QCOMPARE(m_prompts->count(), 2);
+    QCOMPARE(m_prompts->count(), 3);
     QCOMPARE(savedLabels(m_app->db), (QStringList{"1204 240137?/D09", "1201 12345/D01"}));
     QVERIFY(window()->overview().isEmpty());
 }
@@ -423,6 +433,7 @@ void TestListPrintout::aDocumentChosenTwiceIsSavedOnce()
         return 0;
     });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     press();
     QCOMPARE(shown.size(), 2);
@@ -440,9 +451,10 @@ void TestListPrintout::whoeverHoldsTheSaveIsNamed()
     lock.open();
     ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
     MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
     MessageBox::setNextAnswer(MessageBox::Yes);
     press();
-    QCOMPARE(m_prompts->count(), 3);
+    QCOMPARE(m_prompts->count(), 4);
     const QString message = m_prompts->texts().last();
     QVERIFY2(message.contains(QStringLiteral("uživatel trasovka z počítače 127.0.0.1"))
                  && message.contains(QStringLiteral("déle než 1 s")),

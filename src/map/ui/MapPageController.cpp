@@ -39,6 +39,10 @@ MapPageController::MapPageController(DbConnection &connection, ChromiumBrowser *
     connect(Timer2, &QTimer::timeout, this, &MapPageController::Timer2Timer);
     connect(Timer3, &QTimer::timeout, this, &MapPageController::Timer3Timer);
     connect(Timer4, &QTimer::timeout, this, &MapPageController::Timer4Timer);
+    // A page that never reports (a template without the report, a hidden
+    // window that draws nothing) still ends the wait for its picture.
+    m_pictureWait = makeTimer(this, "pictureWait", 10000);
+    connect(m_pictureWait, &QTimer::timeout, this, [this] { finishPicture(m_pictureRequest, false); });
     connect(browser, &ChromiumBrowser::RenderMousePress, this, &MapPageController::Chromium1RenderCompMsg);
     connect(browser, &ChromiumBrowser::ConsoleMessage, this, &MapPageController::Chromium1ConsoleMessage);
     connect(browser, &ChromiumBrowser::LoadEnd, this, &MapPageController::restoreOverlays);
@@ -151,6 +155,37 @@ void MapPageController::runTourScript()
     m_browser->ExecuteJavaScript(MapPage::tourScript(stops), pageUrl(), 0);
 }
 
+void MapPageController::pictureOfTour(const TourStops &stops, PictureDone done)
+{
+    // One picture at a time: one asked for before gets nothing now.
+    finishPicture(m_pictureRequest, false);
+    m_pictureDone = std::move(done);
+    ++m_pictureRequest;
+    if (m_closing || !showsOwnPage()) {
+        const int request = m_pictureRequest;
+        QTimer::singleShot(0, this, [this, request] { finishPicture(request, false); });
+        return;
+    }
+    m_pictureWait->start();
+    m_browser->ExecuteJavaScript(MapPage::tourPictureScript(stops, m_pictureRequest), pageUrl(), 0);
+}
+
+void MapPageController::finishPicture(int request, bool drawn)
+{
+    if (request != m_pictureRequest || !m_pictureDone)
+        return;
+    m_pictureWait->stop();
+    QImage picture;
+    if (drawn && !m_closing && showsOwnPage())
+        m_browser->TakeSnapshot(picture);
+    PictureDone done = std::move(m_pictureDone);
+    m_pictureDone = nullptr;
+    // The map goes back to the tour the overview has measured (or none).
+    if (!m_closing && showsOwnPage())
+        runTourScript();
+    done(picture);
+}
+
 void MapPageController::Chromium1RenderCompMsg(int browserId, Qt::MouseButton button, const QPoint &position)
 {
     if (m_closing || button != Qt::LeftButton || !m_browser->IsSameBrowser(browserId))
@@ -182,6 +217,14 @@ bool MapPageController::fromOwnPage(int browserId, const QString &sourceId) cons
 
 void MapPageController::Chromium1ConsoleMessage(int browserId, const QString &message, const QString &sourceId)
 {
+    if (const auto drawn = pageevents::acceptTourDrawnReport(message)) {
+        if (fromOwnPage(browserId, sourceId) && *drawn == m_pictureRequest && m_pictureDone) {
+            // The page has painted its frame; the view shows it a moment later.
+            const int request = *drawn;
+            QTimer::singleShot(150, this, [this, request] { finishPicture(request, true); });
+        }
+        return;
+    }
     const auto selection = pageevents::acceptConsoleReport(message);
     if (!selection || !fromOwnPage(browserId, sourceId))
         return;

@@ -7,6 +7,7 @@
 #include "map/MapPage.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -57,6 +58,13 @@ public:
     // places take it off.
     void drawTour(const trasovka::TourStops &places);
     const TourStops &tour() const { return m_tour; }
+    // A picture of the map with these stops (the store, order 0, among them)
+    // drawn and the map fitted to them, taken once the page reports the tour
+    // on screen. done gets it, or a null image when the map is not shown or
+    // the page did not report in time; always exactly once, and never
+    // before this returns. The tour drawn before is drawn again afterwards.
+    using PictureDone = std::function<void(const QImage &)>;
+    void pictureOfTour(const TourStops &stops, PictureDone done);
 
     QString pendingSelection() const { return m_pendingSelection; }
     bool pageLoaded() const { return m_pageLoaded; }
@@ -81,6 +89,7 @@ private:
     // After a load of the page: the overview's choice and the tour again.
     void restoreOverlays(int browserId);
     void runTourScript();
+    void finishPicture(int request, bool drawn);
     bool showsOwnPage() const;
     QUrl pageUrl() const { return QUrl::fromLocalFile(m_pageFile); }
 
@@ -95,6 +104,10 @@ private:
     QString m_pendingSelection;
     bool m_pageLoaded = false;
     bool m_closing = false;
+    // The picture asked for and not delivered yet.
+    int m_pictureRequest = 0;
+    PictureDone m_pictureDone;
+    QTimer *m_pictureWait;
     QTimer *Timer2;
     QTimer *Timer3;
     QTimer *Timer4;

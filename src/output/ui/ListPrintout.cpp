@@ -11,12 +11,12 @@
 #include "output/ListReport.h"
 #include "output/ReportData.h"
 #include "output/ReportFile.h"
-#include "output/ui/ReportDesigner.h"
-#include "output/ui/ReportPreview.h"
+#include "output/ui/ReportWindows.h"
 #include "selection/Overview.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <memory>
 
@@ -190,7 +190,7 @@ void ListPrintout::run()
     // with the built-in layout, so nothing of the command is lost.
     ReportTemplate report = ReportTemplate::builtIn();
     try {
-        report = ReportFile::load(UserFiles::readPath(m_context.programFolder, m_context.dataFolder, QStringLiteral("seznam.fr3")));
+        report = ReportFile::load(ReportWindows::readPath(templateFile()));
     } catch (const Error &e) {
         ShowError(e.message(), kCaptionText);
     }
@@ -216,7 +216,8 @@ void ListPrintout::run()
     data.fields = rows.fields;
     data.rows = rows.rows;
 
-    showReport(report, data);
+    ReportWindows::show(m_window, report, data, templateFile(), m_designer);
+    offerRouteSheet();
 
     if (AskYesNoCancel(QStringLiteral("Uložit seznam?"), kCaptionText) != IdYes) {
         dropTemporary();
@@ -227,35 +228,24 @@ void ListPrintout::run()
         emit listSaved();
 }
 
-void ListPrintout::showReport(const ReportTemplate &report, const ReportData &data)
+void ListPrintout::offerRouteSheet()
 {
-    // The designer saves where the template is read from next time: the
-    // dispatcher's own copy when the program folder takes no new files.
-    const QString name = QStringLiteral("seznam.fr3");
-    const QString file = UserFiles::writePath(m_context.programFolder, m_context.dataFolder, name);
-    QString notice;
-    if (file != m_context.programFolder + name && !QFileInfo::exists(file))
-        notice = QStringLiteral("Do složky programu %1 nelze zapisovat, šablona se proto uložila jako vaše vlastní "
-                                "kopie do %2. Program ji bude číst odtud.")
-                     .arg(QDir::toNativeSeparators(m_context.programFolder), QDir::toNativeSeparators(file));
-    if (m_designer) {
-        ReportDesigner designer(m_window);
-        designer.open(report, file, data);
-        designer.setSaveNotice(notice);
-        ModalDialogs::exec(&designer);
+    if (!m_context.routeSheet
+        || MessageBox::question(m_window, kCaptionText, QStringLiteral("Vytisknout také trasový list?"),
+                                MessageBox::Yes | MessageBox::No, MessageBox::No)
+               != MessageBox::Yes)
         return;
+    // Whatever stops the sheet, the list it goes with is still to be saved.
+    try {
+        m_context.routeSheet();
+    } catch (const std::exception &e) {
+        ShowException(e);
     }
-    ReportPreview preview(m_window);
-    preview.setReport(report, data);
-    connect(&preview, &ReportPreview::designRequested, &preview, [&preview, file, data, notice] {
-        ReportDesigner designer(&preview);
-        designer.open(preview.report(), file, data);
-        designer.setSaveNotice(notice);
-        connect(&designer, &ReportDesigner::saved, &preview,
-                [&preview, data](const ReportTemplate &changed) { preview.setReport(changed, data); });
-        ModalDialogs::exec(&designer);
-    });
-    ModalDialogs::exec(&preview);
+}
+
+ReportWindows::Template ListPrintout::templateFile() const
+{
+    return {m_context.programFolder, m_context.dataFolder, QStringLiteral("seznam.fr3")};
 }
 
 bool ListPrintout::save(const SavedList &list)

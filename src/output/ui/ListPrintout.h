@@ -5,6 +5,7 @@
 // mapa_vyber, so that its documents leave the map.
 
 #include "app/Database.h"
+#include "output/ui/ReportWindows.h"
 
 #include <QList>
 #include <QObject>
@@ -20,8 +21,6 @@ namespace trasovka {
 
 class Overview;
 struct OverviewEntry;
-struct ReportData;
-struct ReportTemplate;
 
 class ListPrintout : public QObject {
     Q_OBJECT
@@ -31,6 +30,9 @@ public:
         std::function<QString()> centres;  // the centres box as typed
         QString programFolder;             // seznam.fr3; ends with '/'
         QString dataFolder;                // the user's own seznam.fr3, when the program folder is not writable
+        // "trasový list…" of the same tour, offered after the list's preview;
+        // returns when it is done.
+        std::function<void()> routeSheet;
     };
 
     ListPrintout(DbConnection &connection, Overview &overview, QObject *parent = nullptr);
@@ -60,7 +62,8 @@ signals:
 
 private:
     void run();
-    void showReport(const ReportTemplate &report, const ReportData &data);
+    ReportWindows::Template templateFile() const;
+    void offerRouteSheet();
     // The list in the temporary table: its entry stamp, kind and documents.
     struct SavedList {
         QString stamp;

@@ -259,6 +259,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(measureAction, &QAction::triggered, this, &Tprehld::suiButton3Click);
     connect(optimizeAction, &QAction::triggered, this, &Tprehld::optimizeOrder);
     connect(gpxAction, &QAction::triggered, this, &Tprehld::exportGpx);
+    connect(routeSheetAction, &QAction::triggered, this, &Tprehld::printRouteSheet);
     connect(stopAction, &QAction::triggered, this, &Tprehld::stopCalculation);
     connect(suiButton2, &QPushButton::clicked, this, &Tprehld::printRequested);
     connect(suiButton3, &QPushButton::clicked, this, &Tprehld::suiButton3Click);
@@ -484,6 +485,15 @@ void Tprehld::exportGpx()
         return;
     }
     emit gpxRequested();
+}
+
+void Tprehld::printRouteSheet()
+{
+    if (m_overview.isEmpty()) {
+        ShowError(QStringLiteral("Přehled je prázdný, trasa nemá žádné zastávky."), QString::fromLatin1(kCaption));
+        return;
+    }
+    emit routeSheetRequested();
 }
 
 void Tprehld::moveSelectedDown()

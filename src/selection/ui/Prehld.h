@@ -67,6 +67,8 @@ public:
     void stopCalculation();
     // "Uložit trasu jako GPX…": asks for the file once the overview has stops.
     void exportGpx();
+    // "trasový list…": the sheet once the overview has stops.
+    void printRouteSheet();
     // Moves the entry selected in the place list down or up.
     void moveSelectedDown();
     void moveSelectedUp();
@@ -86,6 +88,8 @@ signals:
     void printRequested();
     // "Uložit trasu jako GPX…" for an overview with entries.
     void gpxRequested();
+    // "trasový list…" for an overview with entries.
+    void routeSheetRequested();
     // The desktop could not open the PDF written to path.
     void pdfNotOpened(const QString &path);
     // The places of the tour just measured, in visiting order; empty when

@@ -1,0 +1,73 @@
+#pragma once
+// "trasový list…": the tour as the driver takes it along. The legs are
+// measured first (from the cache where it has them) while a progress window
+// can stop it; then the map is pictured with the tour, and the sheet shows
+// in the preview. Nothing else happens meanwhile: the progress window is
+// modal, so the tour measured is the tour printed.
+
+#include "app/ServiceSettings.h"
+#include "app/TourStop.h"
+#include "output/ui/ReportWindows.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace trasovka {
+
+class DbConnection;
+class DistanceCache;
+class DistanceProvider;
+class RouteMeasurement;
+struct TourSheet;
+
+class RouteSheetPrintout : public QObject {
+    Q_OBJECT
+public:
+    struct Context {
+        // The store as the distance provider is asked about it
+        // (RouteDistances::tourStore); nothing, with the reason, otherwise.
+        std::function<std::optional<TourStop>(const DistanceProvider &, QString *problem)> measuredStore;
+        // A picture of the map with these stops drawn; done gets a null
+        // image when there is none. Called back exactly once.
+        std::function<void(const TourStops &, std::function<void(const QImage &)>)> mapPicture;
+        // The tour's vehicle ("Avia (1A2 3456)") and its fill; empty for none.
+        std::function<QString()> vehicle;
+        std::function<QString()> vehicleFill;
+        ServiceSettings services;
+        QString replyFile; // google.txt of this run
+        ReportWindows::Template file{QString(), QString(), QStringLiteral("trasa.fr3")};
+    };
+
+    RouteSheetPrintout(DbConnection &connection, QObject *parent = nullptr);
+    ~RouteSheetPrintout() override;
+
+    void setContext(const Context &context);
+    void setWindow(QWidget *window) { m_window = window; }
+    void setDesignerMode(bool designer) { m_designer = designer; }
+
+    // The command for this tour; returns once the preview is closed, or the
+    // run was stopped or failed (said so).
+    void run(const TourSheet &sheet);
+
+private:
+    // Measures the tour in a modal progress window; false when it failed
+    // (said so) or was stopped.
+    bool measure(const TourStop &store, const TourStops &stops);
+    QImage picture(const TourStops &stops);
+
+    DbConnection &m_connection;
+    Context m_context;
+    std::unique_ptr<DistanceCache> m_cache;
+    RouteMeasurement *m_route;
+    QPointer<QWidget> m_window;
+    bool m_designer = false;
+};
+
+} // namespace trasovka
