@@ -11,9 +11,11 @@ struct Point {
     QString coordinates; // "lat,lng", both numbers checked
 };
 
+// The commas between the numbers may stand as they are, which keeps the
+// codes small enough to scan from paper; anything else is encoded.
 QString encoded(const QString &value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value, ","));
 }
 
 QString directionsUrl(const QList<Point> &points)
