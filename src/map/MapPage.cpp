@@ -273,7 +273,7 @@ QString chosenScript(const QStringList &ids)
 
 namespace {
 
-QString tourCall(const TourStops &stops, const QString &options)
+QString tourCall(const TourStops &stops, const QString &options, const QString &otherwise = QString())
 {
     QStringList items;
     for (const TourStop &stop : stops) {
@@ -285,7 +285,7 @@ QString tourCall(const TourStops &stops, const QString &options)
                          .arg(stop.order));
     }
     return QStringLiteral("if (typeof drawTour === \"function\") { drawTour([") + items.join(QStringLiteral(", "))
-           + QLatin1Char(']') + options + QStringLiteral("); }");
+           + QLatin1Char(']') + options + QStringLiteral("); }") + otherwise;
 }
 
 } // namespace
@@ -297,7 +297,10 @@ QString tourScript(const TourStops &stops)
 
 QString tourPictureScript(const TourStops &stops, int report)
 {
-    return tourCall(stops, QStringLiteral(", {fit: true, report: \"%1\"}").arg(report));
+    // A page of the customer's own without the tour is taken as it stands
+    // rather than waited for in vain.
+    return tourCall(stops, QStringLiteral(", {fit: true, report: \"%1\"}").arg(report),
+                    QStringLiteral(" else { console.log(\"trasa vykreslena: %1\"); }").arg(report));
 }
 
 QString storeLine(const Options &options)

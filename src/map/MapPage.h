@@ -94,7 +94,8 @@ QString chosenScript(const QStringList &ids);
 QString tourScript(const TourStops &stops);
 // The same for a picture of the tour: the page fits the map to the stops and,
 // once the tour is on screen, reports "trasa vykreslena: <report>" on its
-// console (pageevents::acceptTourDrawnReport).
+// console (pageevents::acceptTourDrawnReport); a page without drawTour
+// reports at once, to be pictured as it stands.
 QString tourPictureScript(const TourStops &stops, int report);
 
 // Writes the page at once or not at all. Throws FileError.

@@ -31,6 +31,8 @@ private slots:
     void tourDrawnOnShippedTemplate();
     void templateWithoutTourIsLeftAlone();
     void chosenPlacesStayChosenAfterReload();
+    void tourPicturedOnceDrawnAndFitted();
+    void pictureOfAPageWithoutTheTour();
 
 private:
     std::unique_ptr<BrowserEngine> m_engine;
@@ -154,6 +156,85 @@ void TestTourMap::chosenPlacesStayChosenAfterReload()
     QVERIFY(m.mapShown(kPlacesDrawn));
     QTRY_COMPARE_WITH_TIMEOUT(m.eval(chosen).toString(), QStringLiteral("Jihlava"), 20000);
     QVERIFY(m.scriptErrors.isEmpty());
+}
+
+
+namespace {
+
+// Pixels of the tour's line colour (#9c27b0, drawn translucent over the map).
+int tourPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 120 && c.red() < 190 && c.green() < 90 && c.blue() > 150)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The route sheet's picture: taken only after the page has drawn the tour and
+// fitted the map to it (a map zoomed far out first), answered later, never
+// during the call; the overview's own tour comes back after.
+void TestTourMap::tourPicturedOnceDrawnAndFitted()
+{
+    Prompts prompts;
+    MapWindow m;
+    QVERIFY(m.useShippedTemplate());
+    m.addOrders({{"1", "58601", "Jihlava", "A1", "x"}, {"2", "67401", "Třebíč", "B1", "y"}});
+    m.addCached("58601", kJihlavaGps);
+    m.addCached("67401", kTrebicGps);
+    QVERIFY(m.show(m_engine->profile(), kPlacesDrawn));
+    m.eval(QStringLiteral("map.setView([49.8, 15.5], 5); true"));
+
+    const TourStops stops{{QStringLiteral("Sklad"), QStringLiteral("49.5630,15.9390"), 0},
+                          {QStringLiteral("Třebíč"), kTrebicGps, 1},
+                          {QStringLiteral("Jihlava"), kJihlavaGps, 2}};
+    QImage picture;
+    bool answered = false;
+    m.map()->pictureOfTour(stops, [&](const QImage &image) {
+        picture = image;
+        answered = true;
+    });
+    QVERIFY(!answered);
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QVERIFY(!picture.isNull());
+    QVERIFY2(tourPixels(picture) > 200, qPrintable(QString::number(tourPixels(picture))));
+    // Fitted: the three places span most of the map, not a corner of Europe.
+    QVERIFY2(m.eval(QStringLiteral("map.getZoom()")).toInt() >= 8,
+             qPrintable(m.eval(QStringLiteral("map.getZoom()")).toString()));
+    // The overview has no tour: the pictured one is taken off again.
+    QTRY_COMPARE_WITH_TIMEOUT(m.eval(QStringLiteral("document.querySelectorAll('.zastavka').length")).toInt(), 0,
+                              10000);
+    QVERIFY(m.scriptErrors.isEmpty());
+    QVERIFY(prompts.texts().isEmpty());
+}
+
+// A page of the customer's own has no drawTour: the map is pictured as it
+// stands at once, without waiting out the picture's time limit.
+void TestTourMap::pictureOfAPageWithoutTheTour()
+{
+    Prompts prompts;
+    MapWindow m;
+    m.addOrders({{"1", "58601", "Jihlava", "A1", "x"}});
+    m.addCached("58601", kJihlavaGps);
+    QVERIFY(m.show(m_engine->profile(), QStringLiteral("true")));
+    QImage picture;
+    bool answered = false;
+    QElapsedTimer clock;
+    clock.start();
+    m.map()->pictureOfTour({{QStringLiteral("Jihlava"), kJihlavaGps, 1}}, [&](const QImage &image) {
+        picture = image;
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+    QVERIFY(!picture.isNull());
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(prompts.texts().isEmpty());
 }
 
 QTEST_MAIN(TestTourMap)

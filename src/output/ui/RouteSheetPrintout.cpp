@@ -9,7 +9,9 @@
 #include "web/DistanceCache.h"
 #include "web/RouteDistances.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -55,7 +57,11 @@ void RouteSheetPrintout::run(const TourSheet &sheet)
     // The template first: a sheet that cannot be shown needs no measuring.
     ReportTemplate report;
     try {
-        report = ReportFile::load(ReportWindows::readPath(m_context.file));
+        // Without its file the engine would fall back on the list's layout.
+        const QString path = ReportWindows::readPath(m_context.file);
+        if (!QFileInfo::exists(path))
+            throw Error(QStringLiteral("soubor %1 chybí.").arg(QDir::toNativeSeparators(path)));
+        report = ReportFile::load(path);
     } catch (const Error &e) {
         ShowError(QStringLiteral("Šablonu trasového listu nelze použít: ") + e.message(), kSheetCaption);
         return;
