@@ -722,7 +722,7 @@ void TestReportDesigner::groupHeaderWithItsCondition()
     click(view, onScreen(view, shown(&designer(), QStringLiteral("band"), int(BandKind::PageFooter)), QPointF(20, 4)));
     QVERIFY(!condition->isVisible());
 
-    // Saved with the template; the live preview prints a header per dealer.
+    // Saved with the template; removed again where it was added.
     action(&designer(), "save")->trigger();
     QCOMPARE(ReportFile::load(m_path).band(BandKind::GroupHeader)->condition, QStringLiteral("[dealer]"));
     group->trigger();
