@@ -1,5 +1,11 @@
 #include "app/Units.h"
 
+#include "app/NumberFormats.h"
+
+#include <QStringList>
+
+#include <cmath>
+
 namespace trasovka::Units {
 
 const QList<TotalUnit> &totals()
@@ -22,6 +28,19 @@ int totalIndex(const QString &unit)
             return int(i);
     }
     return -1;
+}
+
+QString totalsText(const QList<long double> &totals)
+{
+    const QList<TotalUnit> &units = Units::totals();
+    QStringList parts;
+    for (qsizetype i = 0; i < units.size() && i < totals.size(); ++i) {
+        // Zero as printed: what rounds to 0,000 is left out too.
+        if (std::llround(totals.at(i) * 1000) == 0)
+            continue;
+        parts.append(NumberFormats::quantity(totals.at(i)).trimmed() + QLatin1Char(' ') + units.at(i).unit);
+    }
+    return parts.join(QStringLiteral("   "));
 }
 
 } // namespace trasovka::Units

@@ -21,6 +21,10 @@ namespace Units {
 const QList<TotalUnit> &totals();
 // The row of a unit in that table; -1 for a unit without a total.
 int totalIndex(const QString &unit);
+// Totals in that table's order as printed: those that are not zero in the
+// quantity pattern, each with its unit, three blanks apart
+// ("25,000 T   3,000 VJ").
+QString totalsText(const QList<long double> &totals);
 
 } // namespace Units
 } // namespace trasovka

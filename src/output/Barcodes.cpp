@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace trasovka::Barcodes {
@@ -82,6 +83,18 @@ bool isKnownSymbology(const QString &symbology)
     return symbologies().contains(symbology.toLower());
 }
 
+bool hasSquareModules(const QString &symbology)
+{
+    const auto id = symbologies().constFind(symbology.toLower());
+    return id != symbologies().cend() && keepsProportions(*id);
+}
+
+bool hasReadableText(const QString &symbology)
+{
+    const auto id = symbologies().constFind(symbology.toLower());
+    return id != symbologies().cend() && ZBarcode_Cap(*id, ZINT_CAP_HRT) != 0;
+}
+
 std::optional<QList<QRectF>> bars(const QString &symbology, const QString &value, const QRectF &box)
 {
     const auto id = symbologies().constFind(symbology.toLower());
@@ -95,6 +108,12 @@ std::optional<QList<QRectF>> bars(const QString &symbology, const QString &value
     symbol->show_hrt = 0;
     symbol->output_options |= BARCODE_QUIET_ZONES;
     const QByteArray data = value.toUtf8();
+    // Without an ECI zint chooses a character set of its own for what
+    // Latin-1 cannot hold; UTF-8, said so in the symbol, is what any phone's
+    // scanner expects.
+    const bool ascii = std::all_of(data.cbegin(), data.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && ZBarcode_Cap(*id, ZINT_CAP_ECI) != 0)
+        symbol->eci = 26;
     if (ZBarcode_Encode_and_Buffer_Vector(symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()),
                                           int(data.size()), 0)
         >= ZINT_ERROR)

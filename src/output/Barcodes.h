@@ -20,7 +20,16 @@ QString batchBarcode(const QDateTime &start);
 // The dark modules of the value's barcode fitted into box (mm), with the
 // quiet zone kept. Nothing when the symbology is unknown or the value cannot
 // be encoded in it. symbology: a zint name such as "code128", "ean13", "qrcode".
+// A two-dimensional symbol (QR code, Data Matrix...) is fitted whole into the
+// box, its modules square and the symbol centred; a value with characters
+// beyond ASCII is encoded as UTF-8 and says so (ECI 26), so that a scanner
+// reads it back as it was.
 std::optional<QList<QRectF>> bars(const QString &symbology, const QString &value, const QRectF &box);
 bool isKnownSymbology(const QString &symbology);
+// The symbology's modules are square (two-dimensional symbols).
+bool hasSquareModules(const QString &symbology);
+// The symbology has a human-readable line under its bars (linear codes; no
+// two-dimensional symbol has one).
+bool hasReadableText(const QString &symbology);
 
 } // namespace trasovka::Barcodes

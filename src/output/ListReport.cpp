@@ -3,15 +3,41 @@
 #include "app/Database.h"
 #include "app/DatabaseSession.h"
 #include "app/DocumentSet.h"
+#include "app/NumberFormats.h"
+#include "app/Units.h"
+#include "output/ReportData.h"
+
+#include <cmath>
 
 namespace trasovka::ListReport {
 
-QStringList documentFields()
+namespace {
+
+QStringList columns(std::initializer_list<QStringView> names)
 {
     QStringList fields;
-    for (const QStringView name : {u"cislodokla", u"dealer", u"odb_podnik", u"odb_psc", u"odb_posta", u"odb_sklad"})
+    for (const QStringView name : names)
         fields.append(MapObj::column(name));
     return fields;
+}
+
+// The document and its customer, as the list has always shown them.
+QStringList documentColumns()
+{
+    return columns({u"cislodokla", u"dealer", u"odb_podnik", u"odb_psc", u"odb_posta", u"odb_sklad"});
+}
+
+// What to load: the goods, their quantity and unit.
+QStringList loadColumns()
+{
+    return columns({u"nazevosiva", u"mnozstvi", u"mj"});
+}
+
+} // namespace
+
+QStringList documentFields()
+{
+    return documentColumns() + loadColumns();
 }
 
 QStringList fields()
@@ -21,12 +47,16 @@ QStringList fields()
 
 QString query(const QString &entryStamp, DbConnection &connection)
 {
-    // The document set's fields, the last of them on the second line.
-    QStringList qualified;
-    for (const QString &field : documentFields())
-        qualified.append(MapObj::table() + QLatin1Char('.') + field);
-    const QString last = qualified.takeLast();
-    return QStringLiteral("select _mapa_vyber.*, ") + qualified.join(QStringLiteral(", ")) + QStringLiteral(",\n") + last
+    // The first line as it has always been; the second from its last
+    // document field on, with what to load after it.
+    QStringList first;
+    for (const QString &field : documentColumns())
+        first.append(MapObj::table() + QLatin1Char('.') + field);
+    QStringList second{first.takeLast()};
+    for (const QString &field : loadColumns())
+        second.append(MapObj::table() + QLatin1Char('.') + field);
+    return QStringLiteral("select _mapa_vyber.*, ") + first.join(QStringLiteral(", ")) + QStringLiteral(",\n")
+           + second.join(QStringLiteral(", "))
            + MapObj::sql(u" from _mapa_vyber, {table} where vlozil = \"") + connection.escape(entryStamp)
            + QStringLiteral("\" and \n") + MapObj::sql(u"_mapa_vyber.identrad = {table}.{identrad}");
 }
@@ -46,6 +76,25 @@ QMap<QString, QString> variables(bool orders, bool batch, const QString &centres
         {QStringLiteral("Stred"), quotedText(centres)},
         {QStringLiteral("datumcas"), quotedText(reportStamp)},
     };
+}
+
+QString unitTotals(const ReportData &rows)
+{
+    const QList<TotalUnit> &units = Units::totals();
+    QList<long double> totals(units.size(), 0);
+    const qsizetype quantityColumn = rows.fields.indexOf(MapObj::column(u"mnozstvi"));
+    const qsizetype unitColumn = rows.fields.indexOf(MapObj::column(u"mj"));
+    if (quantityColumn < 0 || unitColumn < 0)
+        return {};
+    for (const QStringList &row : rows.rows) {
+        const int unit = Units::totalIndex(row.value(unitColumn).trimmed());
+        bool ok = false;
+        // The database's decimal point, whatever the locale.
+        const double quantity = row.value(quantityColumn).trimmed().toDouble(&ok);
+        if (unit >= 0 && ok && std::isfinite(quantity))
+            totals[unit] += quantity;
+    }
+    return Units::totalsText(totals);
 }
 
 } // namespace trasovka::ListReport

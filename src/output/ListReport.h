@@ -10,10 +10,13 @@
 namespace trasovka {
 
 class DbConnection;
+struct ReportData;
 
 namespace ListReport {
 
-// The document set's fields the list shows beside its own.
+// The document set's fields the list shows beside its own: the document and
+// its customer (cislodokla, dealer, odb_podnik, odb_psc, odb_posta,
+// odb_sklad), then what to load (nazevosiva, mnozstvi, mj).
 QStringList documentFields();
 // The query's fields in their order: the saved list's columns (the
 // temporary list is made like mapa_vyber), then the document set's above;
@@ -24,10 +27,19 @@ QStringList fields();
 QString query(const QString &entryStamp, DbConnection &connection);
 
 // The variables the template reads (each an expression of the report, so
-// texts stand between single quotes): typ, skupina, Stred and datumcas.
+// texts stand between single quotes): typ, skupina, Stred and datumcas; and
+// soucty, the totals of the rows printed (unitTotals below), which the
+// printout sets once it has the rows.
 QMap<QString, QString> variables(bool orders, bool batch, const QString &centres, const QString &reportStamp);
 // A text as a report expression: between single quotes, a quote inside doubled.
 QString quotedText(const QString &text);
+
+// The list's totals per unit (the variable soucty): the quantities of the
+// rows (mnozstvi, as the database writes it) summed for each unit of
+// Units::totals(), in that table's order, those that are not zero, each in
+// the quantity pattern with its unit, three blanks apart: "25,000 T   3,000 VJ".
+// Rows of other units, or without a number, count for nothing.
+QString unitTotals(const ReportData &rows);
 
 } // namespace ListReport
 } // namespace trasovka

@@ -46,4 +46,15 @@ QString ReportData::value(int row, const QString &name) const
     return {};
 }
 
+QImage ReportData::image(const QString &name) const
+{
+    const auto exact = images.constFind(name);
+    if (exact != images.cend())
+        return *exact;
+    for (auto it = images.cbegin(); it != images.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
 } // namespace trasovka

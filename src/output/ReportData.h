@@ -19,7 +19,8 @@ struct ReportData {
     // list a quoted text ("'příkazy'"); see evaluateVariable().
     QHash<QString, QString> variables;
     QDateTime printed;        // [Date]
-    // Pictures the program hands over by name (an image item's [name]).
+    // Pictures the program hands over (a route's map), by name: an image item
+    // whose expression is "[mapa]" shows images["mapa"] (the name in any case).
     QHash<QString, QImage> images;
 
     // The rows of an open query, walked from its first row.
@@ -29,6 +30,8 @@ struct ReportData {
     static QString evaluateVariable(const QString &expression);
     // A field (case-insensitive) of a row, or a variable; empty when unknown.
     QString value(int row, const QString &name) const;
+    // The picture of that name (case-insensitive); a null image when unknown.
+    QImage image(const QString &name) const;
 };
 
 } // namespace trasovka

@@ -209,6 +209,17 @@ bool ReportDesignModel::setBandHeight(BandKind kind, double heightMm)
     return true;
 }
 
+bool ReportDesignModel::setBandCondition(BandKind kind, const QString &condition)
+{
+    ReportTemplate after = m_report;
+    ReportBand *band = after.band(kind);
+    if (!band || kind != BandKind::GroupHeader)
+        return false;
+    band->condition = condition;
+    push(*this, QStringLiteral("Změnit podmínku skupiny"), after);
+    return true;
+}
+
 bool ReportDesignModel::addBand(BandKind kind, double heightMm)
 {
     if (m_report.band(kind) || !(heightMm > 0))

@@ -30,6 +30,7 @@ public:
     bool setItemGeometry(int id, const QRectF &geometryMm);
     bool setItem(int id, const ReportItem &item);     // expression, font, alignment, frame, symbology...
     bool setBandHeight(BandKind band, double heightMm);
+    bool setBandCondition(BandKind band, const QString &condition); // the group header's
     bool addBand(BandKind band, double heightMm);
     bool removeBand(BandKind band);
     bool setPage(const ReportPage &page);

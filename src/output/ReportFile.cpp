@@ -54,7 +54,8 @@ QString length(double mm)
     return number(snapped(mm) + 0.0); // + 0.0: never "-0"
 }
 
-const char *const kBandNames[] = {"reportTitle", "pageHeader", "columnHeader", "detail", "summary", "pageFooter"};
+const char *const kBandNames[] = {"reportTitle", "pageHeader",  "columnHeader", "groupHeader",
+                                  "detail",      "summary",     "pageFooter"};
 
 QString bandName(BandKind kind)
 {
@@ -319,12 +320,17 @@ private:
             }
         }
         if (!found)
-            fail(QStringLiteral("neznámý druh pásu „%1“ (reportTitle, pageHeader, columnHeader, detail, "
-                                "summary, pageFooter)")
+            fail(QStringLiteral("neznámý druh pásu „%1“ (reportTitle, pageHeader, columnHeader, groupHeader, "
+                                "detail, summary, pageFooter)")
                      .arg(kind));
         band.height = lengthAt("height", band.height);
         if (band.height < 0)
             fail(QStringLiteral("výška pásu nesmí být záporná"));
+        if (band.kind == BandKind::GroupHeader) {
+            band.condition = text("condition");
+            if (const std::optional<QString> why = ReportExpression::groupProblem(band.condition))
+                fail(*why);
+        }
         while (m_xml.readNextStartElement()) {
             const std::optional<ItemKind> kind = itemKind(m_xml.name());
             if (!kind)
@@ -358,9 +364,8 @@ private:
             item.geometry = QRectF(lengthAt("x", 0), lengthAt("y", 0), lengthAt("width", 0), lengthAt("height", 0));
         }
         item.printIf = text("printIf");
-        if (!ReportExpression::parseCondition(item.printIf))
-            fail(QStringLiteral("podmínka tisku „%1“ nemá tvar [jméno] = 'text' nebo [jméno] <> 'text'")
-                     .arg(item.printIf));
+        if (const std::optional<QString> why = ReportExpression::conditionProblem(item.printIf))
+            fail(*why);
 
         if (has("font"))
             item.font.family = text("font");
@@ -384,8 +389,11 @@ private:
         item.lineWidth = numberAt("lineWidth", item.lineWidth);
         if (item.frame.width < 0 || item.lineWidth < 0)
             fail(QStringLiteral("šířka čáry nesmí být záporná"));
-        if (kind == ItemKind::Image)
+        if (kind == ItemKind::Image) {
             item.expression = text("expression");
+            if (const std::optional<QString> why = ReportExpression::imageProblem(item.expression))
+                fail(*why);
+        }
 
         const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (m_xml.error() == QXmlStreamReader::UnexpectedElementError)
@@ -400,6 +408,8 @@ private:
             item.image = *decoded;
         } else {
             item.expression = content;
+            if (const std::optional<QString> why = ReportExpression::problem(item.expression))
+                fail(*why, line);
         }
         return item;
     }
@@ -553,6 +563,8 @@ QByteArray serialize(const ReportTemplate &report)
         xml.writeStartElement(QStringLiteral("band"));
         xml.writeAttribute(QStringLiteral("kind"), bandName(band.kind));
         xml.writeAttribute(QStringLiteral("height"), length(band.height));
+        if (band.kind == BandKind::GroupHeader && !band.condition.isEmpty())
+            xml.writeAttribute(QStringLiteral("condition"), band.condition);
         for (const ReportItem &item : band.items)
             writeItem(xml, item);
         xml.writeEndElement();

@@ -3,6 +3,7 @@
 //
 //   <report version="1">
 //     <page size="A4" orientation="portrait" left="10" top="10" right="10" bottom="10"/>
+//     <band kind="groupHeader" height="8" condition="[zastavka]">...</band>
 //     <band kind="pageHeader" height="20">
 //       <text id="1" x="0" y="0" width="190" height="8" printIf="[skupina] = 'A'"
 //             font="DejaVu Sans" size="12" bold="true" italic="false" underline="false"
@@ -11,20 +12,27 @@
 //       <line id="3" x1="0" y1="9" x2="190" y2="9" lineWidth="0.3"/>
 //       <rect id="4" x="0" y="0" width="190" height="20" lineWidth="0.3"/>
 //       <image id="5" x="0" y="0" width="20" height="20">base64 of the PNG or JPEG file</image>
+//       <image id="6" x="0" y="0" width="90" height="60" expression="[mapa]"/>
 //     </band>
 //   </report>
 //
 // <report version>: the format's version; a file of a newer version is refused.
 // <page>: size is a paper name (A4, A5, Letter...), orientation portrait or
 //   landscape, the margins in mm. Left out: A4 portrait with 10 mm margins.
-// <band>: kind is reportTitle, pageHeader, columnHeader, detail, summary or
-//   pageFooter, at most one band of each; height in mm. The bands are printed
-//   in that order whatever their order in the file.
+// <band>: kind is reportTitle, pageHeader, columnHeader, groupHeader, detail,
+//   summary or pageFooter, at most one band of each; height in mm. The bands
+//   are printed in that order whatever their order in the file. condition (a
+//   groupHeader's only): the expression whose value makes the groups, e.g.
+//   "[zastavka]"; the header prints before the first row and before each row
+//   whose value differs from the row before. Left out: one group of all rows.
 // Items: lengths in mm from the band's top left corner; a line runs from
 //   (x1, y1) to (x2, y2). id: stable and unique within the file (an item
 //   without one gets the next free id). The content of <text> and <barcode>
 //   is the expression (names in brackets: ReportExpression.h); of <image> the
-//   picture. printIf: "[name] = 'text'" or "[name] <> 'text'".
+//   picture. An <image> with expression="[name]" shows the data's picture of
+//   that name (ReportData::images) instead, and nothing when the data has
+//   none; its content may then be left out. printIf: "[name] = 'text'" or
+//   "[name] <> 'text'".
 //   Fonts: font (family), size (points), bold, italic, underline.
 //   align: left, right, hcenter or justify, and top, bottom or vcenter ("center"
 //   is both centres). frame: any of left, top, right, bottom, or all, or none;
@@ -35,8 +43,8 @@
 // file (the defaults are those of ReportTemplate.h); booleans are true/false.
 // Numbers are written with a decimal point whatever the locale; lengths are
 // kept to a thousandth of a millimetre. Unknown attributes are ignored; an
-// unknown element, a broken document, a value that cannot be read or a newer
-// version is an error naming the file and the line.
+// unknown element, a broken document, a value, expression or condition that
+// cannot be read or a newer version is an error naming the file and the line.
 
 #include "app/Error.h"
 #include "output/ReportTemplate.h"

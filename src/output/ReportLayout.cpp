@@ -1,15 +1,13 @@
 #include "output/ReportLayout.h"
 
 #include "output/Barcodes.h"
+#include "output/ReportBinding.h"
 #include "output/ReportExpression.h"
+#include "output/ReportText.h"
 
 #include <QHash>
-#include <QPagedPaintDevice>
-#include <QPainter>
 
 #include <algorithm>
-#include <cmath>
-#include <list>
 #include <optional>
 
 namespace trasovka {
@@ -32,146 +30,14 @@ namespace ReportLayout {
 namespace {
 
 constexpr double kMmPerPoint = 25.4 / 72;
-// Painting works in hundredths of a millimetre: fine enough that fonts set by
-// their (whole) pixel size in these units keep their sizes.
-constexpr double kUnitsPerMm = 100;
-// Text keeps this distance from the sides of its box, clear of its frame.
-constexpr double kTextInsetMm = 0.5;
 // The human-readable line under the bars: its height per point of font size.
 constexpr double kBarcodeTextLine = 1.2 * kMmPerPoint;
 constexpr double kFitTolerance = 1e-6;
 
-// A name resolved against the data once, so that each row only looks up its cell.
-struct Piece {
-    Segment::Kind kind = Segment::Literal;
-    QString text;  // Literal, and a name that is a variable or unknown
-    int field = -1; // Name/Field: the column
-};
-
-struct Context {
-    int row = -1;
-    int page = 0;  // from 1
-    int pages = 0;
-};
-
-class Binding {
-public:
-    explicit Binding(const ReportData &data) : m_data(data)
-    {
-        const QDateTime printed = data.printed.isValid() ? data.printed : QDateTime::currentDateTime();
-        m_date = printed.toString(QStringLiteral("dd.MM.yyyy"));
-        m_time = printed.toString(QStringLiteral("hh:mm:ss"));
-    }
-
-    Piece resolve(const Segment &segment) const
-    {
-        Piece piece{segment.kind, segment.text, -1};
-        switch (segment.kind) {
-        case Segment::Name:
-            piece.field = fieldIndex(segment.text);
-            if (piece.field < 0)
-                piece.text = m_data.value(-1, segment.text);
-            break;
-        case Segment::Field:
-            piece.field = fieldIndex(segment.text);
-            piece.text.clear();
-            break;
-        case Segment::Variable:
-            piece.kind = Segment::Literal;
-            piece.text = variable(segment.text);
-            break;
-        default:
-            break;
-        }
-        if (piece.field >= 0)
-            piece.kind = Segment::Field;
-        else if (piece.kind == Segment::Name || piece.kind == Segment::Field)
-            piece.kind = Segment::Literal;
-        return piece;
-    }
-
-    QList<Piece> resolve(const QList<Segment> &segments) const
-    {
-        QList<Piece> pieces;
-        pieces.reserve(segments.size());
-        for (const Segment &s : segments)
-            pieces.append(resolve(s));
-        return pieces;
-    }
-
-    void append(QString &out, const Piece &piece, const Context &c) const
-    {
-        switch (piece.kind) {
-        case Segment::Literal:
-            out += piece.text;
-            break;
-        case Segment::Field:
-            if (c.row >= 0 && c.row < m_data.rows.size() && piece.field < m_data.rows[c.row].size())
-                out += m_data.rows[c.row][piece.field];
-            break;
-        case Segment::Page:
-            out += QString::number(c.page);
-            break;
-        case Segment::TotalPages:
-            out += QString::number(c.pages);
-            break;
-        case Segment::Date:
-            out += m_date;
-            break;
-        case Segment::Time:
-            out += m_time;
-            break;
-        case Segment::Line:
-            if (c.row >= 0)
-                out += QString::number(c.row + 1);
-            break;
-        case Segment::Count:
-            out += QString::number(m_data.rows.size());
-            break;
-        case Segment::Name:
-        case Segment::Variable:
-            break;
-        }
-    }
-
-    QString expand(const QList<Piece> &pieces, const Context &c) const
-    {
-        if (pieces.size() == 1 && pieces.first().kind == Segment::Literal)
-            return pieces.first().text;
-        QString out;
-        for (const Piece &p : pieces)
-            append(out, p, c);
-        return out;
-    }
-
-private:
-    int fieldIndex(const QString &name) const
-    {
-        for (int i = 0; i < m_data.fields.size(); ++i)
-            if (m_data.fields[i].compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-
-    QString variable(const QString &name) const
-    {
-        auto it = m_data.variables.constFind(name);
-        if (it == m_data.variables.cend())
-            for (it = m_data.variables.cbegin(); it != m_data.variables.cend(); ++it)
-                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                    break;
-        return it == m_data.variables.cend() ? QString() : ReportData::evaluateVariable(*it);
-    }
-
-    const ReportData &m_data;
-    QString m_date;
-    QString m_time;
-};
-
 struct CompiledItem {
     const ReportItem *item = nullptr;
-    QList<Piece> text;
-    std::optional<Piece> subject; // printIf: none prints always
+    QList<BoundPiece> text;
+    std::optional<BoundPiece> subject; // printIf: none prints always
     bool equal = true;
     QString compared;
     QImage image;
@@ -208,6 +74,8 @@ public:
         for (const ReportBand &band : report.bands)
             for (const ReportItem &item : band.items)
                 m_items.insert(&item, compile(item));
+        if (const ReportBand *group = report.band(BandKind::GroupHeader))
+            m_groupKey = m_binding.bind(group->condition);
     }
 
     RenderedReport build()
@@ -220,7 +88,7 @@ public:
             pageCount = std::max(pageCount, p.page + 1);
         rendered.pages.resize(std::max(pageCount, 1));
         for (const Placement &p : placements) {
-            const Context c{p.row, p.page + 1, int(rendered.pages.size())};
+            const PrintContext c{p.row, p.page + 1, int(rendered.pages.size())};
             const QPointF origin(m_report.page.margins.left(), p.top);
             QList<Primitive> &out = rendered.pages[p.page].primitives;
             for (const ReportItem &item : p.band->items)
@@ -234,16 +102,32 @@ private:
     {
         CompiledItem c;
         c.item = &item;
-        c.text = m_binding.resolve(ReportExpression::parse(item.expression));
+        c.text = m_binding.bind(item.expression);
         if (const auto condition = ReportExpression::parseCondition(item.printIf); condition && condition->subject) {
-            c.subject = m_binding.resolve(*condition->subject);
+            c.subject = m_binding.bind(*condition->subject);
             c.equal = condition->equal;
             c.compared = condition->text;
         }
         if (item.kind == ItemKind::Image)
-            c.image = QImage::fromData(item.image);
+            c.image = item.expression.trimmed().isEmpty() ? QImage::fromData(item.image) : dataImage(item.expression);
         return c;
     }
+
+    // The data's picture an image item names; none for an expression that is
+    // not one name in brackets, or a name the data has no picture of.
+    QImage dataImage(const QString &expression) const
+    {
+        const QList<Segment> segments = ReportExpression::parse(expression.trimmed());
+        if (segments.size() != 1)
+            return {};
+        const Segment &name = segments.first();
+        if (name.kind != Segment::Name && name.kind != Segment::Field && name.kind != Segment::Variable)
+            return {};
+        return m_data.image(name.text);
+    }
+
+    // The group a row belongs to.
+    QString groupOf(int row) const { return m_binding.expand(m_groupKey, PrintContext{row, 0, 0}); }
 
     // Where each band goes. The bands have fixed heights, so the pages are
     // known before anything is drawn, and [TotalPages] needs no second pass.
@@ -255,6 +139,7 @@ private:
         const ReportBand *title = m_report.band(BandKind::ReportTitle);
         const ReportBand *header = m_report.band(BandKind::PageHeader);
         const ReportBand *columns = m_report.band(BandKind::ColumnHeader);
+        const ReportBand *group = m_report.band(BandKind::GroupHeader);
         const ReportBand *detail = m_report.band(BandKind::Detail);
         const ReportBand *summary = m_report.band(BandKind::Summary);
         const ReportBand *footer = m_report.band(BandKind::PageFooter);
@@ -288,26 +173,39 @@ private:
                 return;
             placements.append({footer, current, footerTop, lastOnPage >= 0 ? lastOnPage : std::min(nextRow, lastRow)});
         };
-        // A band that does not fit goes to a new page, unless the page has
-        // nothing but its headers: there it would not fit either.
-        const auto makeRoom = [&](const ReportBand *band, int nextRow) {
-            if (y + band->height > footerTop + kFitTolerance && pageHasBody) {
+        // What does not fit goes to a new page, unless the page has nothing
+        // but its headers: there it would not fit either.
+        const auto makeRoom = [&](double height, int nextRow) {
+            if (y + height > footerTop + kFitTolerance && pageHasBody) {
                 endPage(nextRow);
                 startPage(nextRow);
             }
         };
 
         startPage(0);
-        if (detail) {
+        if (detail || group) {
+            QString previousGroup;
             for (int row = 0; row < rows; ++row) {
-                makeRoom(detail, row);
+                if (group) {
+                    const QString thisGroup = groupOf(row);
+                    if (row == 0 || thisGroup != previousGroup) {
+                        // The header goes with its group's first row.
+                        makeRoom(group->height + (detail ? detail->height : 0), row);
+                        place(group, row);
+                        pageHasBody = true;
+                    }
+                    previousGroup = thisGroup;
+                }
+                if (!detail)
+                    continue;
+                makeRoom(detail->height, row);
                 place(detail, row);
                 pageHasBody = true;
                 lastOnPage = row;
             }
         }
         if (summary) {
-            makeRoom(summary, lastRow);
+            makeRoom(summary->height, lastRow);
             place(summary, lastRow);
             pageHasBody = true;
         }
@@ -315,7 +213,7 @@ private:
         return placements;
     }
 
-    bool prints(const CompiledItem &c, const Context &context) const
+    bool prints(const CompiledItem &c, const PrintContext &context) const
     {
         if (!c.subject)
             return true;
@@ -324,7 +222,7 @@ private:
         return (value == c.compared) == c.equal;
     }
 
-    void addItem(QList<Primitive> &out, const CompiledItem &c, const QPointF &origin, const Context &context)
+    void addItem(QList<Primitive> &out, const CompiledItem &c, const QPointF &origin, const PrintContext &context)
     {
         if (!prints(c, context))
             return;
@@ -337,9 +235,9 @@ private:
         case ItemKind::Text: {
             p.kind = Primitive::Text;
             p.rect = box;
-            p.text = m_binding.expand(c.text, context);
             p.alignment = item.alignment;
             p.wordWrap = item.wordWrap;
+            p.text = fitted(m_binding.expand(c.text, context), p);
             if (!p.text.isEmpty())
                 out.append(p);
             break;
@@ -372,25 +270,35 @@ private:
         emitFrame(out, item, box);
     }
 
-    void emitBarcode(QList<Primitive> &out, const CompiledItem &c, const QRectF &box, const Context &context)
+    // The text as it fits the primitive's rectangle.
+    QString fitted(const QString &text, const Primitive &p)
+    {
+        return ReportText::fit(text, m_fonts.font(p.font), p.rect.size(), p.alignment, p.wordWrap);
+    }
+
+    void emitBarcode(QList<Primitive> &out, const CompiledItem &c, const QRectF &box, const PrintContext &context)
     {
         const ReportItem &item = *c.item;
         const QString value = m_binding.expand(c.text, context);
         if (value.isEmpty())
             return;
-        const double textHeight = item.barcodeText ? item.font.pointSize * kBarcodeTextLine : 0;
+        // A two-dimensional symbol has no readable line: its value may be a
+        // whole address, and the symbol takes the item's whole box.
+        const bool readable = item.barcodeText && Barcodes::hasReadableText(item.symbology);
+        const double textHeight = readable ? item.font.pointSize * kBarcodeTextLine : 0;
         QRectF barsBox = box;
         barsBox.setBottom(std::max(box.top(), box.bottom() - textHeight));
         Primitive text;
         text.kind = Primitive::Text;
         text.sourceItem = item.id;
         text.font = item.font;
-        text.text = value;
         text.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
         const std::optional<QList<QRectF>> &bars = m_barcodes.bars(item.symbology, value, barsBox.size());
         if (!bars) {
             // What cannot be drawn as bars is still readable as its text.
             text.rect = box;
+            text.wordWrap = true;
+            text.text = fitted(value, text);
             out.append(text);
             return;
         }
@@ -399,12 +307,14 @@ private:
         p.sourceItem = item.id;
         p.rect = barsBox;
         p.text = value;
+        p.squareModules = Barcodes::hasSquareModules(item.symbology);
         p.bars.reserve(bars->size());
         for (const QRectF &bar : *bars)
             p.bars.append(bar.translated(barsBox.topLeft()));
         out.append(p);
-        if (item.barcodeText) {
+        if (readable) {
             text.rect = QRectF(box.left(), barsBox.bottom(), box.width(), box.bottom() - barsBox.bottom());
+            text.text = fitted(value, text);
             out.append(text);
         }
     }
@@ -439,223 +349,18 @@ private:
 
     const ReportTemplate &m_report;
     const ReportData &m_data;
-    Binding m_binding;
+    ReportBinding m_binding;
     QHash<const ReportItem *, CompiledItem> m_items;
+    QList<BoundPiece> m_groupKey;
     BarcodeCache m_barcodes;
+    ReportText::Fonts m_fonts;
 };
-
-// --- painting ----------------------------------------------------------------
-
-QRectF units(const QRectF &mm)
-{
-    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
-}
-
-class FontCache {
-public:
-    const QFont &font(const ReportFont &f)
-    {
-        if (m_last && m_lastKey == f)
-            return *m_last;
-        for (const auto &[key, font] : m_fonts)
-            if (key == f) {
-                m_lastKey = f;
-                m_last = &font;
-                return font;
-            }
-        QFont font(f.family);
-        font.setPixelSize(std::max(1, int(std::lround(f.pointSize * kMmPerPoint * kUnitsPerMm))));
-        font.setBold(f.bold);
-        font.setItalic(f.italic);
-        font.setUnderline(f.underline);
-        // Unhinted glyphs keep the same widths on the screen, the printer and in PDF.
-        font.setHintingPreference(QFont::PreferNoHinting);
-        m_fonts.emplace_back(f, font);
-        m_lastKey = f;
-        m_last = &m_fonts.back().second;
-        return *m_last;
-    }
-
-private:
-    std::list<std::pair<ReportFont, QFont>> m_fonts;
-    ReportFont m_lastKey;
-    const QFont *m_last = nullptr;
-};
-
-// The bars snapped to whole device pixels: every module the same number of
-// pixels wide, so that a scanner reads the printout even at a coarse resolution.
-void paintBars(QPainter &painter, const Primitive &p)
-{
-    if (p.bars.isEmpty())
-        return;
-    const QTransform toDevice = painter.combinedTransform();
-    bool invertible = false;
-    const QTransform toUnits = toDevice.inverted(&invertible);
-    if (toDevice.type() > QTransform::TxScale || !invertible || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
-        for (const QRectF &bar : p.bars)
-            painter.fillRect(units(bar), Qt::black);
-        return;
-    }
-    const double pxPerMmX = toDevice.m11() * kUnitsPerMm;
-    double narrowest = p.bars.first().width();
-    double left = p.bars.first().left();
-    double right = p.bars.first().right();
-    for (const QRectF &bar : p.bars) {
-        narrowest = std::min(narrowest, bar.width());
-        left = std::min(left, bar.left());
-        right = std::max(right, bar.right());
-    }
-    const double modulePx = narrowest * pxPerMmX;
-    if (modulePx < 1) {
-        // Too coarse for whole pixels (a small preview): drawn as they fall.
-        for (const QRectF &bar : p.bars)
-            painter.fillRect(units(bar), Qt::black);
-        return;
-    }
-    // Never wider than drawn, or the bars would eat into their quiet zone.
-    const double snappedPx = std::floor(modulePx + 0.01);
-    const double leftPx = toDevice.map(QPointF(left * kUnitsPerMm, 0)).x();
-    const double extentPx = (right - left) * pxPerMmX;
-    const double startPx = std::round(leftPx + (extentPx - extentPx * snappedPx / modulePx) / 2);
-    for (const QRectF &bar : p.bars) {
-        const QRectF device = toDevice.mapRect(units(bar));
-        const double offset = std::round((device.left() - leftPx) / modulePx) * snappedPx;
-        const double width = std::max(1.0, std::round(device.width() / modulePx)) * snappedPx;
-        const double top = std::round(device.top());
-        const double bottom = std::round(device.bottom());
-        painter.fillRect(toUnits.mapRect(QRectF(startPx + offset, top, width, std::max(1.0, bottom - top))),
-                         Qt::black);
-    }
-}
-
-void paintImage(QPainter &painter, const Primitive &p)
-{
-    const QRectF box = units(p.rect);
-    QSizeF size = QSizeF(p.image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    const QRectF fitted(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
-                        size.width(), size.height());
-    painter.drawImage(fitted, p.image);
-}
-
-QPageSize portraitPageSize(const QSizeF &mm)
-{
-    const QSizeF portrait(std::min(mm.width(), mm.height()), std::max(mm.width(), mm.height()));
-    return QPageSize(portrait, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-}
 
 } // namespace
 
 RenderedReport layout(const ReportTemplate &report, const ReportData &data)
 {
     return Builder(report, data).build();
-}
-
-void paintPage(QPainter &painter, const RenderedReport &report, int page, const QRectF &target)
-{
-    if (page < 0 || page >= report.pages.size() || report.pageSize.isEmpty() || target.isEmpty())
-        return;
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / (report.pageSize.width() * kUnitsPerMm),
-                  target.height() / (report.pageSize.height() * kUnitsPerMm));
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setBrush(Qt::NoBrush);
-    FontCache fonts;
-    QPen pen(Qt::black);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    const double inset = kTextInsetMm * kUnitsPerMm;
-    for (const Primitive &p : report.pages[page].primitives) {
-        switch (p.kind) {
-        case Primitive::Text: {
-            QRectF box = units(p.rect);
-            if (box.width() > 2 * inset)
-                box.adjust(inset, 0, -inset, 0);
-            painter.setFont(fonts.font(p.font));
-            painter.setPen(Qt::black);
-            painter.drawText(box, int(p.alignment) | (p.wordWrap ? int(Qt::TextWordWrap) : 0), p.text);
-            break;
-        }
-        case Primitive::Line:
-            pen.setWidthF(p.penWidth * kUnitsPerMm);
-            painter.setPen(pen);
-            painter.drawLine(QLineF(p.line.p1() * kUnitsPerMm, p.line.p2() * kUnitsPerMm));
-            break;
-        case Primitive::Rect:
-            pen.setWidthF(p.penWidth * kUnitsPerMm);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(units(p.rect));
-            break;
-        case Primitive::Image:
-            paintImage(painter, p);
-            break;
-        case Primitive::Bars:
-            paintBars(painter, p);
-            break;
-        }
-    }
-    painter.restore();
-}
-
-bool print(QPagedPaintDevice *device, const RenderedReport &report, int from, int to)
-{
-    if (!device || report.pages.isEmpty())
-        return false;
-    if (to < 0 || to >= report.pages.size())
-        to = int(report.pages.size()) - 1;
-    from = std::max(from, 0);
-    if (from > to)
-        return false;
-    const QPageSize size = portraitPageSize(report.pageSize);
-    const auto orientation =
-        report.pageSize.width() > report.pageSize.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (!device->setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Millimeter))) {
-        // A printer keeps the margins it cannot print into; the page is placed
-        // on the sheet all the same (below).
-        device->setPageSize(size);
-        device->setPageOrientation(orientation);
-        device->setPageMargins(QMarginsF(), QPageLayout::Millimeter);
-    }
-    QPainter painter;
-    if (!painter.begin(device))
-        return false;
-    // The painter's origin is the corner of the device's printable area, which
-    // lies inside whatever margins the device has kept.
-    const QPageLayout layout = device->pageLayout();
-    const QRectF full = layout.fullRect(QPageLayout::Millimeter);
-    const QRectF paintable = layout.paintRect(QPageLayout::Millimeter);
-    const double pxPerMmX = paintable.width() > 0 ? device->width() / paintable.width() : 0;
-    const double pxPerMmY = paintable.height() > 0 ? device->height() / paintable.height() : 0;
-    const QRectF target((full.left() - paintable.left()) * pxPerMmX, (full.top() - paintable.top()) * pxPerMmY,
-                        report.pageSize.width() * pxPerMmX, report.pageSize.height() * pxPerMmY);
-    for (int page = from; page <= to; ++page) {
-        if (page > from && !device->newPage()) {
-            painter.end();
-            return false;
-        }
-        paintPage(painter, report, page, target);
-    }
-    return painter.end();
-}
-
-QImage pageImage(const RenderedReport &report, int page, double dpi)
-{
-    if (page < 0 || page >= report.pages.size() || dpi <= 0)
-        return {};
-    const QSize size(std::max(1, int(std::lround(report.pageSize.width() / 25.4 * dpi))),
-                     std::max(1, int(std::lround(report.pageSize.height() / 25.4 * dpi))));
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    QPainter painter(&image);
-    paintPage(painter, report, page, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    return image;
 }
 
 } // namespace ReportLayout

@@ -22,8 +22,10 @@ namespace trasovka {
 struct Primitive {
     enum Kind { Text, Line, Rect, Image, Bars };
     Kind kind = Text;
-    QRectF rect;               // mm on the page
-    QString text;              // Text: as printed ("[Page]" and "[TotalPages]" resolved)
+    QRectF rect;               // mm on the page; nothing is painted outside it
+    // Text: as printed ("[Page]" and "[TotalPages]" resolved), cut to its
+    // rectangle and marked with "…" where it did not fit (ReportText.h).
+    QString text;
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
@@ -31,6 +33,7 @@ struct Primitive {
     double penWidth = 0.2;     // Line, Rect, frames (mm)
     QImage image;              // Image
     QList<QRectF> bars;        // Bars: the dark modules, mm on the page
+    bool squareModules = false; // Bars: a two-dimensional symbol, its modules kept square
     int sourceItem = 0;        // the template item it came from
 };
 
@@ -49,8 +52,10 @@ namespace ReportLayout {
 
 // Lays the template out over the data: report title on the first page, page
 // header and column header on every page, a detail band per row (a row that
-// does not fit goes to the next page), the summary after the last row, the
-// page footer at the foot of every page. Always at least one page.
+// does not fit goes to the next page), the group header before the first row
+// and before each row whose group differs from the row before (together with
+// that row: a header never ends a page alone), the summary after the last
+// row, the page footer at the foot of every page. Always at least one page.
 RenderedReport layout(const ReportTemplate &report, const ReportData &data);
 
 // Paints one page filling target (device coordinates) on the painter.

@@ -40,6 +40,8 @@ struct ReportItem {
     QRectF geometry;         // mm, from the band's top left corner; a line runs from topLeft to bottomRight
     // Text: the text with [field], [variable], [Page], [TotalPages], [Date].
     // Barcode: the expression of its value (usually "[carkod]").
+    // Image: empty for the picture in image, or the name of one of the
+    // data's pictures in brackets ("[mapa]"; ReportData::images).
     // The names in brackets: ReportExpression.h.
     QString expression;
     // Printed only when this condition holds: empty, or "[name] = 'text'" /
@@ -51,17 +53,21 @@ struct ReportItem {
     bool wordWrap = false;
     QString symbology = QStringLiteral("code128"); // barcodes: a zint symbology name
     bool barcodeText = true;                        // barcodes: the human-readable line under the bars
-    QByteArray image;                               // images: the picture's file bytes (PNG, JPEG)
+    QByteArray image;                               // images without an expression: the picture's file bytes (PNG, JPEG)
     double lineWidth = 0.3;                         // lines and rectangles, mm
     friend bool operator==(const ReportItem &, const ReportItem &) = default;
 };
 
-enum class BandKind { ReportTitle, PageHeader, ColumnHeader, Detail, Summary, PageFooter };
+enum class BandKind { ReportTitle, PageHeader, ColumnHeader, GroupHeader, Detail, Summary, PageFooter };
 
 struct ReportBand {
     BandKind kind = BandKind::Detail;
     double height = 10; // mm
     QList<ReportItem> items;
+    // GroupHeader: the expression whose value makes the groups ("[zastavka]");
+    // the header prints before the first row and before every row whose value
+    // differs from the row before it. Empty: one group of all the rows.
+    QString condition;
     friend bool operator==(const ReportBand &, const ReportBand &) = default;
 };
 

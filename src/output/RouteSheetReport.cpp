@@ -35,12 +35,7 @@ QString unitTotals(const TourSheet &sheet)
                 totals[index] += line.entry.quantity;
         }
     }
-    QStringList parts;
-    for (qsizetype i = 0; i < units.size(); ++i) {
-        if (totals.at(i) != 0)
-            parts.append(NumberFormats::quantity(totals.at(i)).trimmed() + QLatin1Char(' ') + units.at(i).unit);
-    }
-    return parts.join(QStringLiteral("   "));
+    return Units::totalsText(totals);
 }
 
 } // namespace

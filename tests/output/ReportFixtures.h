@@ -1,7 +1,7 @@
 #pragma once
 // Report data as the list printout fills it (the fields of the report query,
-// the four variables and the print time), built by hand, and the shipped
-// template.
+// the four variables, the totals and the print time), built by hand, and the
+// shipped template.
 
 #include "output/Barcodes.h"
 #include "output/ListReport.h"
@@ -36,7 +36,9 @@ inline QString label(int row)
 }
 
 // A list of orders the way the report query gives it (ListReport::fields():
-// mapa_vyber's columns, then those of _map_obj, cislodokla twice).
+// mapa_vyber's columns, then those of _map_obj, cislodokla twice). Row i
+// loads (i + 1) * 2.5 of its goods, in T for the first row and every other
+// after it, in VJ for the rest: 45 rows make 1 322,500 T and 1 265,000 VJ.
 inline ReportData listData(int rows, bool batch, const std::function<QString(int)> &labelOf = label)
 {
     ReportData data;
@@ -50,12 +52,14 @@ inline ReportData listData(int rows, bool batch, const std::function<QString(int
             batch ? batchCode : Barcodes::documentBarcode(l, QStringLiteral("OBJ")), l.section(u'/', 0, 0),
             QStringLiteral("D%1").arg(i % 10, 2, 10, QLatin1Char('0')),
             QStringLiteral("Zemědělské družstvo Žďár č. %1").arg(i + 1), QStringLiteral("591 01"),
-            QStringLiteral("Žďár nad Sázavou"), QStringLiteral("sklad %1").arg(i % 3)});
+            QStringLiteral("Žďár nad Sázavou"), QStringLiteral("sklad %1").arg(i % 3), QStringLiteral("Pšenice ozimá"),
+            QString::number((i + 1) * 2.5, 'f', 3), i % 2 == 0 ? QStringLiteral("T") : QStringLiteral("VJ")});
     }
     data.variables.insert(QStringLiteral("typ"), QStringLiteral("'příkazy'"));
     data.variables.insert(QStringLiteral("skupina"), batch ? QStringLiteral("'A'") : QStringLiteral("'N'"));
     data.variables.insert(QStringLiteral("Stred"), QStringLiteral("'Jihlava, Třebíč'"));
     data.variables.insert(QStringLiteral("datumcas"), QStringLiteral("'05.11.2023 10:30:15'"));
+    data.variables.insert(QStringLiteral("soucty"), ListReport::quotedText(ListReport::unitTotals(data)));
     data.printed = printTime();
     return data;
 }

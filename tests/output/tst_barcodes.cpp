@@ -44,6 +44,10 @@ private slots:
     void linearBarsFillTheirBoxInsideTheQuietZone_data();
     void linearBarsFillTheirBoxInsideTheQuietZone();
     void matrixSymbolsKeepTheirProportions();
+    void shapesOfTheSymbologies_data();
+    void shapesOfTheSymbologies();
+    void matrixModulesAreSquare_data();
+    void matrixModulesAreSquare();
     void valuesTheSymbologyCannotTakeGiveNothing_data();
     void valuesTheSymbologyCannotTakeGiveNothing();
     void barsDecode_data();
@@ -165,6 +169,60 @@ void TestBarcodes::matrixSymbolsKeepTheirProportions()
     QVERIFY(std::abs(extent.center().x() - box.center().x()) < 1e-6);
 }
 
+void TestBarcodes::shapesOfTheSymbologies_data()
+{
+    QTest::addColumn<QString>("symbology");
+    QTest::addColumn<bool>("square");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("code128") << "code128" << false << true;
+    QTest::newRow("ean13") << "ean13" << false << true;
+    QTest::newRow("qrcode") << "qrcode" << true << false;
+    QTest::newRow("qr") << "QR" << true << false;
+    QTest::newRow("datamatrix") << "datamatrix" << true << false;
+    // Stacked rows of bars, neither square nor with a line to read.
+    QTest::newRow("pdf417") << "pdf417" << false << false;
+    QTest::newRow("unknown") << "nonsense" << false << false;
+}
+
+void TestBarcodes::shapesOfTheSymbologies()
+{
+    QFETCH(QString, symbology);
+    QFETCH(bool, square);
+    QFETCH(bool, readable);
+    QCOMPARE(Barcodes::hasSquareModules(symbology), square);
+    QCOMPARE(Barcodes::hasReadableText(symbology), readable);
+}
+
+void TestBarcodes::matrixModulesAreSquare_data()
+{
+    QTest::addColumn<QString>("symbology");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QRectF>("box");
+    QTest::newRow("qr code, coordinates") << "qrcode" << "geo:49.39671,15.59124" << QRectF(0, 0, 25, 25);
+    QTest::newRow("qr code, a long address, a wide box")
+        << "qrcode" << QStringLiteral("https://example.cz/trasa?body=%1").arg(QString(600, u'7')) << QRectF(3, 4, 90, 40);
+    QTest::newRow("data matrix, a tall box") << "datamatrix" << "020012345" << QRectF(0, 0, 15, 40);
+}
+
+void TestBarcodes::matrixModulesAreSquare()
+{
+    QFETCH(QString, symbology);
+    QFETCH(QString, value);
+    QFETCH(QRectF, box);
+    const auto bars = Barcodes::bars(symbology, value, box);
+    QVERIFY(bars);
+    double module = box.width();
+    for (const QRectF &bar : *bars)
+        module = std::min({module, bar.width(), bar.height()});
+    // Every dark run is whole modules across and one module high, on one grid.
+    const QPointF origin = bars->first().topLeft();
+    const auto whole = [module](double mm) { return std::abs(mm / module - std::round(mm / module)) < 1e-6; };
+    for (const QRectF &bar : *bars) {
+        QVERIFY2(whole(bar.width()) && whole(bar.height()), "modules are square");
+        QVERIFY(whole(bar.left() - origin.x()) && whole(bar.top() - origin.y()));
+    }
+}
+
 void TestBarcodes::valuesTheSymbologyCannotTakeGiveNothing_data()
 {
     QTest::addColumn<QString>("symbology");
@@ -206,6 +264,8 @@ void TestBarcodes::barsDecode_data()
     QTest::newRow("batch") << "code128" << "code128"
                            << Barcodes::batchBarcode(QDateTime(QDate(2023, 11, 5), QTime(0, 0, 7))) << QSizeF(85, 22);
     QTest::newRow("qr code") << "qrcode" << "qrcode" << "5500 Seznam 23110537815" << QSizeF(30, 30);
+    QTest::newRow("qr code, coordinates") << "qrcode" << "qrcode" << "geo:49.39671,15.59124" << QSizeF(20, 20);
+    QTest::newRow("qr code, Czech letters") << "qrcode" << "qrcode" << "Žďár nad Sázavou, Příčná 12" << QSizeF(30, 30);
     QTest::newRow("ean13") << "ean13" << "ean13" << "5901234123457" << QSizeF(40, 20);
 }
 

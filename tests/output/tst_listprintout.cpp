@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "app/ui/BrowserEngine.h"
 #include "app/ui/ModalDialogs.h"
+#include "output/ReportFixtures.h"
 #include "output/ui/ListPrintout.h"
 #include "output/ui/ReportPreview.h"
 #include "selection/Overview.h"
@@ -95,6 +96,7 @@ private slots:
     void aLabelWithoutANoteNumberIsSavedWhole();
     void aLabelTheTableCannotTakeIsRefusedFirst();
     void aDocumentChosenTwiceIsSavedOnce();
+    void theListShowsWhatToLoadAndItsTotals();
     void whoeverHoldsTheSaveIsNamed();
 
 private:
@@ -438,6 +440,33 @@ void TestListPrintout::aDocumentChosenTwiceIsSavedOnce()
     press();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(savedLabels(m_app->db), (QStringList{"1201 12345/D01", "1202 777/D02"}));
+}
+
+void TestListPrintout::theListShowsWhatToLoadAndItsTotals()
+{
+    m_app->db.run(QStringLiteral("UPDATE obj SET mnozstvi = 1500.5, mj = 'vj' WHERE identrad = 1204;"));
+    QVERIFY(QFile::copy(shippedTemplatePath(), m_app->path(QStringLiteral("seznam.fr3"))));
+    start();
+    window()->ukaz(QStringLiteral("A1201"));
+    window()->ukaz(QStringLiteral("A1204"));
+    window()->ukaz(QStringLiteral("A1202"));
+    window()->ukaz(QStringLiteral("A1201"));
+    QStringList texts;
+    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
+        for (const RenderedPage &page : static_cast<ReportPreview *>(d)->rendered().pages)
+            for (const Primitive &p : page.primitives)
+                if (p.kind == Primitive::Text)
+                    texts.append(p.text);
+        return 0;
+    });
+    MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::setNextAnswer(MessageBox::No);
+    press();
+    for (const QString &cell : {QStringLiteral("Pšenice Bohemia"), QStringLiteral("25,000"), QStringLiteral("Hrách Eso"),
+                                QStringLiteral("1 500,500"), QStringLiteral("vj"), QStringLiteral("Počet dokladů: 3")})
+        QVERIFY2(texts.contains(cell), qPrintable(cell + QStringLiteral(" | ") + texts.join(u'|')));
+    // The rows printed: the document chosen twice counts once.
+    QVERIFY2(texts.contains(QStringLiteral("Celkem: 33,000 T   1 500,500 VJ")), qPrintable(texts.join(u'|')));
 }
 
 void TestListPrintout::whoeverHoldsTheSaveIsNamed()

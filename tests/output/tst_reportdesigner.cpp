@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -205,6 +206,10 @@ private slots:
     void propertyEditIsOneStep();
     void geometryBoxChangesItsOwnSide();
     void fieldsAndVariablesInsert();
+    void groupHeaderWithItsCondition();
+    void textsTheTemplateCouldNotReadAreRefused_data();
+    void textsTheTemplateCouldNotReadAreRefused();
+    void pictureOfTheData();
 
     void saveWritesTheTemplate();
     void saveFailureKeepsTheWindow();
@@ -678,6 +683,138 @@ void TestReportDesigner::fieldsAndVariablesInsert()
     QCOMPARE(added.kind, ItemKind::Text);
     QCOMPARE(added.expression, QStringLiteral("[Stred]"));
     QCOMPARE(model().undoStack()->count(), 2);
+}
+
+void TestReportDesigner::groupHeaderWithItsCondition()
+{
+    QAction *group = action(&designer(), "bandGroupHeader");
+    QVERIFY(group && !group->isChecked());
+    group->trigger();
+    QVERIFY(group->isChecked());
+    QList<BandKind> kinds;
+    for (const ReportBand &band : model().report().bands)
+        kinds.append(band.kind);
+    QCOMPARE(kinds, (QList<BandKind>{BandKind::PageHeader, BandKind::GroupHeader, BandKind::Detail, BandKind::PageFooter}));
+
+    // Its condition in the panel, when the band is selected.
+    QGraphicsView *view = canvas(&designer());
+    QGraphicsItem *band = shown(&designer(), QStringLiteral("band"), int(BandKind::GroupHeader));
+    QVERIFY(band);
+    click(view, onScreen(view, band, QPointF(100, 4)));
+    auto *condition = designer().findChild<QLineEdit *>(QStringLiteral("groupCondition"));
+    QVERIFY(condition && condition->isVisible());
+    condition->setFocus();
+    QTest::keyClicks(condition, QStringLiteral("[dealer]"));
+    QTest::keyClick(condition, Qt::Key_Return);
+    QCOMPARE(model().report().band(BandKind::GroupHeader)->condition, QStringLiteral("[dealer]"));
+    QCOMPARE(model().undoStack()->count(), 2);
+
+    // Without brackets it would be one group of everything: refused, said why.
+    condition->selectAll();
+    QTest::keyClicks(condition, QStringLiteral("dealer"));
+    QTest::keyClick(condition, Qt::Key_Return);
+    QCOMPARE(model().report().band(BandKind::GroupHeader)->condition, QStringLiteral("[dealer]"));
+    QCOMPARE(condition->text(), QStringLiteral("[dealer]"));
+    QCOMPARE(m_prompts->count(), 1);
+    QVERIFY2(m_prompts->texts().first().contains(QStringLiteral("hranatých závorkách")), qPrintable(m_prompts->texts().first()));
+
+    // Other bands have no condition.
+    click(view, onScreen(view, shown(&designer(), QStringLiteral("band"), int(BandKind::PageFooter)), QPointF(20, 4)));
+    QVERIFY(!condition->isVisible());
+
+    // Saved with the template; removed again where it was added.
+    action(&designer(), "save")->trigger();
+    QCOMPARE(ReportFile::load(m_path).band(BandKind::GroupHeader)->condition, QStringLiteral("[dealer]"));
+    group->trigger();
+    QVERIFY(!model().report().band(BandKind::GroupHeader));
+}
+
+void TestReportDesigner::textsTheTemplateCouldNotReadAreRefused_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an unknown number format") << kText << "expression" << "[cislodokla:cislo]" << "neznámý formát čísla";
+    QTest::newRow("a condition without its form") << kText << "printIf" << "skupina = A" << "nemá tvar";
+    QTest::newRow("a barcode's value") << kBarcode << "expression" << "[:quantity]" << "chybí jméno";
+}
+
+void TestReportDesigner::textsTheTemplateCouldNotReadAreRefused()
+{
+    QFETCH(int, item);
+    QFETCH(QString, editor);
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    select(&designer(), item);
+    auto *edit = designer().findChild<QLineEdit *>(editor);
+    QVERIFY(edit && edit->isVisible());
+    const QString before = edit->text();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_prompts->count(), 1);
+    QVERIFY2(m_prompts->texts().first().contains(reason), qPrintable(m_prompts->texts().first()));
+    QCOMPARE(edit->text(), before);
+    QCOMPARE(model().undoStack()->count(), 0);
+    // Saving hands in nothing of it: the file reads back.
+    QVERIFY(designer().save());
+    QCOMPARE(ReportFile::load(m_path), fixture());
+}
+
+void TestReportDesigner::pictureOfTheData()
+{
+    ReportData data = sample();
+    QImage map(400, 300, QImage::Format_RGB32);
+    map.fill(Qt::darkGreen);
+    data.images.insert(QStringLiteral("mapa"), map);
+    designer().open(fixture(), m_path, data);
+    auto *fields = designer().findChild<QListWidget *>(QStringLiteral("fields"));
+    QVERIFY(!fields->findItems(QStringLiteral("Obrázky"), Qt::MatchExactly).isEmpty());
+    const QList<QListWidgetItem *> token = fields->findItems(QStringLiteral("[mapa]"), Qt::MatchExactly);
+    QCOMPARE(token.size(), 1);
+
+    // With the page selected it comes as a new image on the detail band.
+    QGraphicsView *view = canvas(&designer());
+    click(view, view->mapFromScene(QPointF(3, 3)));
+    fields->setCurrentItem(token.first());
+    designer().findChild<QPushButton *>(QStringLiteral("insertField"))->click();
+    const ReportItem added = model().report().band(BandKind::Detail)->items.last();
+    QCOMPARE(added.kind, ItemKind::Image);
+    QCOMPARE(added.expression, QStringLiteral("[mapa]"));
+    QVERIFY(added.image.isEmpty());
+    QCOMPARE(designer().model().undoStack()->count(), 1);
+
+    // Its name in the panel; a name must stand in brackets.
+    QCOMPARE(designer().findChild<QLineEdit *>(QStringLiteral("expression"))->text(), QStringLiteral("[mapa]"));
+    auto *edit = designer().findChild<QLineEdit *>(QStringLiteral("expression"));
+    QVERIFY(edit->isVisible());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("plan"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(m_prompts->count(), 1);
+    QCOMPARE(model().item(added.id)->expression, QStringLiteral("[mapa]"));
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("[plan]"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(model().item(added.id)->expression, QStringLiteral("[plan]"));
+
+    // The canvas shows the sample's picture where it has it: the map's green.
+    model().undoStack()->undo();
+    QGraphicsItem *picture = shownItem(&designer(), added.id);
+    QVERIFY(picture);
+    const QRectF area = picture->sceneBoundingRect();
+    QImage drawn((area.size() * 5).toSize(), QImage::Format_RGB32); // 5 px per mm
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        view->scene()->render(&painter, QRectF(drawn.rect()), area, Qt::IgnoreAspectRatio);
+    }
+    QCOMPARE(drawn.pixelColor(drawn.rect().center()), QColor(Qt::darkGreen));
+    action(&designer(), "save")->trigger();
+    QCOMPARE(ReportFile::load(m_path).band(BandKind::Detail)->items.last().expression, QStringLiteral("[mapa]"));
 }
 
 void TestReportDesigner::saveWritesTheTemplate()

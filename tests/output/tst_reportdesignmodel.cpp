@@ -166,6 +166,9 @@ void TestReportDesignModel::editsUndoneAndRedoneGiveTheSameTemplates()
         [](ReportDesignModel &m) { m.addBand(BandKind::Summary, 15); },
         [picture](ReportDesignModel &m) { m.addItem(BandKind::Summary, picture); },
         [](ReportDesignModel &m) { m.removeBand(BandKind::PageHeader); },
+        [](ReportDesignModel &m) { m.addBand(BandKind::GroupHeader, 8); },
+        [](ReportDesignModel &m) { m.setBandCondition(BandKind::GroupHeader, QStringLiteral("[odb_posta]")); },
+        [](ReportDesignModel &m) { m.addItem(BandKind::GroupHeader, text(0, QRectF(0, 0, 90, 8), QStringLiteral("[odb_posta]"))); },
         [](ReportDesignModel &m) {
             ReportPage page;
             page.size = QPageSize::A5;
@@ -307,6 +310,10 @@ void TestReportDesignModel::unknownIdOrBandChangesNothing_data()
     QTest::newRow("a second detail band") << refused([](ReportDesignModel &m) { return m.addBand(BandKind::Detail, 10); });
     QTest::newRow("remove a missing band")
         << refused([](ReportDesignModel &m) { return m.removeBand(BandKind::ColumnHeader); });
+    QTest::newRow("condition of a missing group header")
+        << refused([](ReportDesignModel &m) { return m.setBandCondition(BandKind::GroupHeader, QStringLiteral("[dealer]")); });
+    QTest::newRow("condition of a band without groups")
+        << refused([](ReportDesignModel &m) { return m.setBandCondition(BandKind::Detail, QStringLiteral("[dealer]")); });
 }
 
 void TestReportDesignModel::unknownIdOrBandChangesNothing()
@@ -392,12 +399,13 @@ void TestReportDesignModel::bandsStayInPrintOrder()
     model.setTemplate(fixture());
     QVERIFY(model.addBand(BandKind::Summary, 15));
     QVERIFY(model.addBand(BandKind::ReportTitle, 25));
+    QVERIFY(model.addBand(BandKind::GroupHeader, 6));
     QVERIFY(model.addBand(BandKind::ColumnHeader, 8));
     QList<BandKind> kinds;
     for (const ReportBand &band : model.report().bands)
         kinds.append(band.kind);
     QCOMPARE(kinds, (QList<BandKind>{BandKind::ReportTitle, BandKind::PageHeader, BandKind::ColumnHeader,
-                                     BandKind::Detail, BandKind::Summary, BandKind::PageFooter}));
+                                     BandKind::GroupHeader, BandKind::Detail, BandKind::Summary, BandKind::PageFooter}));
     QCOMPARE(model.report().band(BandKind::ReportTitle)->height, 25.0);
     QVERIFY(model.report().band(BandKind::Summary)->items.isEmpty());
 

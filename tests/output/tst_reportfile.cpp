@@ -76,6 +76,10 @@ ReportTemplate everything()
     title.items.append(framed);
     ReportBand header{BandKind::PageHeader, 0, {}};
     ReportBand columns{BandKind::ColumnHeader, 5, {}};
+    ReportBand group{BandKind::GroupHeader, 7.5, {}, QStringLiteral("Zastávka <\"[zastavka]\"> & [odb_posta]")};
+    group.items.append(item(11, ItemKind::Text, QRectF(0, 0, 120, 7.5), QStringLiteral("[mnozstvi:quantity] [mj]")));
+    ReportItem map = item(12, ItemKind::Image, QRectF(120, 0, 70, 7.5), QStringLiteral("[mapa]"));
+    group.items.append(map);
     ReportItem justified = item(10, ItemKind::Text, QRectF(0, 0, 50, 5), QStringLiteral("x"));
     justified.alignment = Qt::AlignJustify | Qt::AlignVCenter;
     columns.items.append(justified);
@@ -99,7 +103,7 @@ ReportTemplate everything()
     summary.items.append(picture);
     ReportBand footer{BandKind::PageFooter, 8, {}};
     footer.items.append(item(8, ItemKind::Text, QRectF(0, 0, 190, 8), QStringLiteral("strana [Page] / [TotalPages]")));
-    t.bands = {title, header, columns, detail, summary, footer};
+    t.bands = {title, header, columns, group, detail, summary, footer};
     return t;
 }
 
@@ -132,6 +136,7 @@ private slots:
     void roundTrip();
     void shippedTemplateIsWrittenAsTheProgramWritesIt();
     void handWrittenFile();
+    void groupHeaderAndDataPicture();
     void numbersUseADecimalPoint();
     void brokenTemplates_data();
     void brokenTemplates();
@@ -243,6 +248,32 @@ void TestReportFile::handWrittenFile()
     QCOMPARE(t.nextItemId(), 9);
 }
 
+void TestReportFile::groupHeaderAndDataPicture()
+{
+    const QByteArray xml = R"(<report version="1">
+  <band kind="detail" height="6" condition="[only a group header has one]"/>
+  <band kind="groupHeader" height="8" condition=" [zastavka] ">
+    <image id="1" x="0" y="0" width="60" height="40" expression="[mapa]"/>
+  </band>
+</report>
+)";
+    const ReportTemplate t = ReportFile::parse(xml, QStringLiteral("trasa.fr3"));
+    QCOMPARE(t.bands.size(), 2);
+    QCOMPARE(t.bands[0].kind, BandKind::GroupHeader); // before the rows it heads
+    QCOMPARE(t.bands[0].condition, QStringLiteral(" [zastavka] "));
+    QCOMPARE(t.bands[1].kind, BandKind::Detail);
+    QVERIFY(t.bands[1].condition.isEmpty());
+    const ReportItem &map = t.bands[0].items.first();
+    QCOMPARE(map.kind, ItemKind::Image);
+    QCOMPARE(map.expression, QStringLiteral("[mapa]"));
+    QVERIFY(map.image.isEmpty());
+    const QByteArray written = ReportFile::serialize(t);
+    QVERIFY2(written.contains(R"(<band kind="groupHeader" height="8" condition=" [zastavka] ">)"), written.constData());
+    QVERIFY2(written.contains(R"(<image id="1" x="0" y="0" width="60" height="40" expression="[mapa]"/>)"),
+             written.constData());
+    QVERIFY2(!written.contains("only a group header"), written.constData());
+}
+
 void TestReportFile::numbersUseADecimalPoint()
 {
     ReportTemplate t = ReportTemplate::builtIn();
@@ -277,8 +308,8 @@ void TestReportFile::brokenTemplates_data()
     QTest::newRow("unknown element on a band")
         << head + "<band kind=\"detail\" height=\"5\">\n\n<chart id=\"1\"/>\n</band>\n</report>" << qint64(5)
         << "<chart>";
-    QTest::newRow("unknown band") << head + "<band kind=\"groupHeader\" height=\"5\"/>\n</report>" << qint64(3)
-                                  << "groupHeader";
+    QTest::newRow("unknown band") << head + "<band kind=\"groupFooter\" height=\"5\"/>\n</report>" << qint64(3)
+                                  << "groupFooter";
     QTest::newRow("band twice") << head + "<band kind=\"detail\" height=\"5\"/>\n<band kind=\"detail\" height=\"6\"/>\n</report>"
                                 << qint64(4) << "dvakrát";
     QTest::newRow("page twice") << head + "<page/>\n<page/>\n</report>" << qint64(4) << "dvakrát";
@@ -321,6 +352,27 @@ void TestReportFile::brokenTemplates_data()
         << qint64(4) << "rozsah";
     QTest::newRow("band height whose thousandths overflow")
         << head + "<band kind=\"detail\" height=\"1e306\"/>\n</report>" << qint64(3) << "rozsah";
+    QTest::newRow("unknown number format")
+        << head + "<band kind=\"detail\" height=\"5\">\n<text id=\"1\">\n[mnozstvi:quantiti] t</text>\n</band>\n</report>"
+        << qint64(4) << "quantiti";
+    QTest::newRow("number format without a name")
+        << head + "<band kind=\"detail\" height=\"5\">\n<barcode id=\"1\">[:quantity]</barcode>\n</band>\n</report>"
+        << qint64(4) << "[:quantity]";
+    QTest::newRow("unknown number format in a condition")
+        << head + "<band kind=\"detail\" height=\"5\">\n<text id=\"1\" printIf=\"[mnozstvi:cislo] = '1'\"/>\n</band>\n</report>"
+        << qint64(4) << "[mnozstvi:cislo]";
+    QTest::newRow("group condition without a name")
+        << head + "<band kind=\"groupHeader\" height=\"5\" condition=\"zastavka\"/>\n</report>" << qint64(3)
+        << "[zastavka]";
+    QTest::newRow("group condition with an unknown format")
+        << head + "<band kind=\"groupHeader\" height=\"5\" condition=\"[zastavka:x]\"/>\n</report>" << qint64(3)
+        << "[zastavka:x]";
+    QTest::newRow("image named without brackets")
+        << head + "<band kind=\"detail\" height=\"5\">\n<image id=\"1\" expression=\"mapa\"/>\n</band>\n</report>"
+        << qint64(4) << "[mapa]";
+    QTest::newRow("image named by two names")
+        << head + "<band kind=\"detail\" height=\"5\">\n<image id=\"1\" expression=\"[mapa][plan]\"/>\n</band>\n</report>"
+        << qint64(4) << "[mapa][plan]";
     QTest::newRow("font size zero")
         << head + "<band kind=\"detail\" height=\"5\">\n<text id=\"1\" size=\"0\"/>\n</band>\n</report>" << qint64(4)
         << "size";

@@ -365,7 +365,7 @@ void TestReportLayout::shippedTemplateWithDocumentBarcodes()
     QVERIFY(first.contains(QStringLiteral("Střediska: Jihlava, Třebíč")));
     QVERIFY(first.contains(QStringLiteral("Vytištěno: 05.11.2023 10:30:15")));
     QVERIFY(first.contains(QStringLiteral("Čárový kód")));
-    for (const char *column : {"Doklad", "Odběratel", "PSČ", "Pošta", "Sklad"})
+    for (const char *column : {"Doklad", "Odběratel", "PSČ", "Pošta, sklad", "Zboží", "Množství", "MJ"})
         QVERIFY2(first.contains(QString::fromUtf8(column)), column);
     // The running head is for the pages after the first.
     QVERIFY(!first.contains(QStringLiteral("Seznam – příkazy, střediska Jihlava, Třebíč")));
@@ -387,8 +387,10 @@ void TestReportLayout::shippedTemplateWithDocumentBarcodes()
     QCOMPARE(row, 45);
     const QStringList last = allTexts(r, 2);
     QVERIFY(last.contains(QStringLiteral("Počet dokladů: 45")));
+    QVERIFY2(last.contains(QStringLiteral("Celkem: 1 322,500 T   1 265,000 VJ")), qPrintable(last.join(u'|')));
     for (const QString &cell : {label(44), QStringLiteral("Zemědělské družstvo Žďár č. 45"), QStringLiteral("591 01"),
-                                QStringLiteral("Žďár nad Sázavou"), QStringLiteral("sklad 2"), QStringLiteral("45.")})
+                                QStringLiteral("Žďár nad Sázavou"), QStringLiteral("sklad 2"), QStringLiteral("45."),
+                                QStringLiteral("Pšenice ozimá"), QStringLiteral("112,500"), QStringLiteral("T")})
         QVERIFY2(last.contains(cell), qPrintable(cell));
 }
 
@@ -417,6 +419,9 @@ void TestReportLayout::shippedTemplateWithoutRows()
     QCOMPARE(r.pages.size(), 1);
     QVERIFY(allTexts(r, 0).contains(QStringLiteral("Počet dokladů: 0")));
     QVERIFY(allTexts(r, 0).contains(QStringLiteral("strana 1 / 1")));
+    // No totals, and no label for them either.
+    for (const QString &text : allTexts(r, 0))
+        QVERIFY2(!text.startsWith(QStringLiteral("Celkem")), qPrintable(text));
 }
 
 void TestReportLayout::findGivesTheTextRuns()

@@ -3,7 +3,9 @@
 // would use. Barcodes are read back by zbarimg exactly as written (from the
 // page image and from the PDF rendered by poppler, as a printer would get
 // it); the PDF has the report's pages, paper and text, placed on the sheet
-// where the layout put it.
+// where the layout put it. QR codes come out with square modules and no
+// readable line, and read back (a long address with "|" and "," in its query,
+// Czech letters) beside a Code 128 on the same page.
 
 #include "output/ReportFixtures.h"
 #include "output/ReportLayout.h"
@@ -120,6 +122,8 @@ private slots:
     void barcodesReadBackFromThePageImage();
     void barcodesReadBackFromThePdf_data();
     void barcodesReadBackFromThePdf();
+    void qrCodeAndCode128ReadBackFromOnePage_data();
+    void qrCodeAndCode128ReadBackFromOnePage();
 
     void pdfHasTheReportsPagesAndPaper_data();
     void pdfHasTheReportsPagesAndPaper();
@@ -200,6 +204,93 @@ void TestReportOutput::barcodesReadBackFromThePdf()
         QVERIFY(ran);
         QCOMPARE(read, expectedCodes(r, data, page, batch));
     }
+}
+
+void TestReportOutput::qrCodeAndCode128ReadBackFromOnePage_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QSizeF>("size"); // of the QR code's item, mm
+    QTest::addColumn<double>("dpi");
+    QString route = QStringLiteral("https://www.google.com/maps/dir/?api=1&travelmode=driving"
+                                   "&origin=49.39671,15.59124&destination=49.39671,15.59124&waypoints=");
+    for (int stop = 0; route.size() < 990; ++stop)
+        route += QStringLiteral("%1%2,%3").arg(stop ? QStringLiteral("|") : QString()).arg(49.1 + stop * 0.0137, 0, 'f', 5)
+                     .arg(15.2 + stop * 0.0211, 0, 'f', 5);
+    QVERIFY(route.size() >= 990 && route.size() <= 1010);
+    QTest::newRow("coordinates") << "geo:49.39671,15.59124" << QSizeF(25, 25) << 300.0;
+    QTest::newRow("a route of a thousand characters") << route << QSizeF(50, 50) << 300.0;
+    QTest::newRow("a route of a thousand characters, 200 dpi") << route << QSizeF(50, 50) << 200.0;
+    QTest::newRow("a route in a wide item") << route << QSizeF(120, 55) << 300.0;
+    QTest::newRow("Czech letters") << QStringLiteral("Zemědělské družstvo Žďár nad Sázavou, Příčná 12, 591 01")
+                                   << QSizeF(30, 30) << 300.0;
+}
+
+void TestReportOutput::qrCodeAndCode128ReadBackFromOnePage()
+{
+    QFETCH(QString, value);
+    QFETCH(QSizeF, size);
+    QFETCH(double, dpi);
+    ReportItem qr;
+    qr.id = 1;
+    qr.kind = ItemKind::Barcode;
+    qr.symbology = QStringLiteral("qrcode");
+    qr.geometry = QRectF(QPointF(5, 5), size);
+    qr.expression = QStringLiteral("[odkaz]");
+    qr.barcodeText = true; // a QR code has no readable line whatever the item says
+    ReportItem code = qr;
+    code.id = 2;
+    code.symbology = QStringLiteral("code128");
+    code.geometry = QRectF(5, size.height() + 10, 60, 15);
+    code.expression = QStringLiteral("[carkod]");
+    ReportTemplate t;
+    t.bands = {ReportBand{BandKind::Detail, size.height() + 30, {qr, code}}};
+    ReportData data;
+    data.fields = {QStringLiteral("odkaz"), QStringLiteral("carkod")};
+    data.rows = {{value, QStringLiteral("020012345")}};
+    const RenderedReport r = ReportLayout::layout(t, data);
+
+    QList<Primitive> symbol;
+    QStringList texts;
+    for (const Primitive &p : r.pages.first().primitives) {
+        if (p.sourceItem == 1 && p.kind == Primitive::Bars)
+            symbol.append(p);
+        if (p.kind == Primitive::Text)
+            texts.append(p.text);
+    }
+    QCOMPARE(texts, QStringList{QStringLiteral("020012345")}); // the Code 128's line alone
+    QCOMPARE(symbol.size(), 1);
+    // The whole item for the symbol: square, as large as the item allows, centred.
+    const QRectF item = qr.geometry.translated(10, 10);
+    QCOMPARE(symbol.first().rect, item);
+    QRectF extent = symbol.first().bars.first();
+    for (const QRectF &bar : symbol.first().bars)
+        extent |= bar;
+    QVERIFY(std::abs(extent.width() - extent.height()) < 1e-6);
+    QVERIFY(std::abs(extent.center().x() - item.center().x()) < 1e-6);
+    QVERIFY(std::abs(extent.center().y() - item.center().y()) < 1e-6);
+    // Up to its quiet zone of four modules.
+    double module = extent.height();
+    for (const QRectF &bar : symbol.first().bars)
+        module = std::min(module, bar.height());
+    const double quiet = (std::min(item.width(), item.height()) - extent.height()) / 2;
+    QVERIFY2(std::abs(quiet - 4 * module) < 1e-6, qPrintable(QStringLiteral("%1 mm, module %2 mm").arg(quiet).arg(module)));
+
+    bool ran = false;
+    const QImage page = ReportLayout::pageImage(r, 0, dpi);
+    // Painted on whole pixels, as many down as across: the symbol is as high as wide.
+    const double px = dpi / 25.4;
+    const QRect itemPx = QRectF(item.topLeft() * px, item.size() * px).toAlignedRect();
+    QRect ink;
+    for (int y = itemPx.top(); y <= itemPx.bottom(); ++y)
+        for (int x = itemPx.left(); x <= itemPx.right(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    QCOMPARE(ink.width(), ink.height());
+    const QStringList read = decodeImage(page, {QStringLiteral("qrcode"), QStringLiteral("code128")}, &ran);
+    QVERIFY2(ran, qPrintable(missingTool(QStringLiteral("zbarimg"))));
+    QStringList expected{value, QStringLiteral("020012345")};
+    expected.sort();
+    QCOMPARE(read, expected);
 }
 
 void TestReportOutput::pdfHasTheReportsPagesAndPaper_data()

@@ -80,6 +80,8 @@ QString bandName(BandKind kind)
         return QStringLiteral("Záhlaví stránky");
     case BandKind::ColumnHeader:
         return QStringLiteral("Záhlaví sloupců");
+    case BandKind::GroupHeader:
+        return QStringLiteral("Záhlaví skupiny");
     case BandKind::Detail:
         return QStringLiteral("Data");
     case BandKind::Summary:
@@ -129,8 +131,11 @@ void BandView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
     ReportFont font;
     font.pointSize = 7;
     font.bold = m_selected;
+    QString title = bandName(m_kind);
+    if (const ReportBand *band = m_scene.model().report().band(m_kind); band && !band->condition.isEmpty())
+        title += QStringLiteral(": ") + band->condition;
     drawMmText(painter, caption.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               bandName(m_kind) + QStringLiteral("  (%1 mm)").arg(m_height, 0, 'f', m_height == std::floor(m_height) ? 0 : 1),
+               title + QStringLiteral("  (%1 mm)").arg(m_height, 0, 'f', m_height == std::floor(m_height) ? 0 : 1),
                mmFont(font));
 
     const QRectF area(0, 0, m_width, m_height);
@@ -353,19 +358,24 @@ void ItemView::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidge
         painter->setPen(mmPen(m_item.lineWidth));
         painter->drawRect(box);
         break;
-    case ItemKind::Image:
-        if (m_picture.isNull()) {
+    case ItemKind::Image: {
+        // A picture of the data shows as the sample has it, if it has it.
+        const bool fromData = !m_item.expression.trimmed().isEmpty();
+        const QImage picture = fromData ? m_scene.sampleImage(m_item.expression) : m_picture;
+        if (picture.isNull()) {
             painter->fillRect(box, QBrush(QColor(0xb0, 0xb0, 0xb0), Qt::DiagCrossPattern));
             ReportFont font;
             font.pointSize = 7;
-            paintText(painter, box, QStringLiteral("Obrázek"), font, Qt::AlignCenter, false);
+            paintText(painter, box, fromData ? QStringLiteral("Obrázek ") + m_item.expression : QStringLiteral("Obrázek"),
+                      font, Qt::AlignCenter, true);
         } else {
-            QSizeF size = m_picture.size();
+            QSizeF size = picture.size();
             size.scale(box.size(), Qt::KeepAspectRatio);
             const QRectF target(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
-            painter->drawImage(target, m_picture);
+            painter->drawImage(target, picture);
         }
         break;
+    }
     case ItemKind::Barcode:
         paintBarcode(painter, box);
         break;
@@ -504,6 +514,13 @@ QString DesignerScene::sampleValue(const QString &expression) const
     return QStringLiteral("0123456789");
 }
 
+QImage DesignerScene::sampleImage(const QString &expression) const
+{
+    static const QRegularExpression name(QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s*$"));
+    const QRegularExpressionMatch match = name.match(expression);
+    return match.hasMatch() ? m_sample.image(match.captured(1).trimmed()) : QImage();
+}
+
 void DesignerScene::sync()
 {
     const ReportTemplate &report = m_model.report();
@@ -525,6 +542,7 @@ void DesignerScene::sync()
             addItem(view);
         }
         view->setExtent(width, band.height);
+        view->update(); // its caption shows the group's condition
         bands.append(view);
         for (qsizetype i = 0; i < band.items.size(); ++i) {
             const ReportItem &item = band.items.at(i);

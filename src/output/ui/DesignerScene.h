@@ -133,6 +133,8 @@ public:
     // A value for a barcode's expression from the first row of the sample,
     // so that the bars look like the printed ones.
     QString sampleValue(const QString &expression) const;
+    // The sample's picture an image item names ("[mapa]"); null when none.
+    QImage sampleImage(const QString &expression) const;
 
     const Selection &selection() const { return m_selection; }
     void select(const Selection &selection);

@@ -215,6 +215,8 @@ void ListPrintout::run()
     const ReportData rows = ReportData::fromQuery(ZQuery1);
     data.fields = rows.fields;
     data.rows = rows.rows;
+    // The rows printed, a document chosen twice once: not the overview's totals.
+    data.variables.insert(QStringLiteral("soucty"), ListReport::quotedText(ListReport::unitTotals(rows)));
 
     ReportWindows::show(m_window, report, data, templateFile(), m_designer);
     offerRouteSheet();

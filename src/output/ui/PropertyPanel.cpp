@@ -4,6 +4,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "output/Barcodes.h"
 #include "output/ReportDesignModel.h"
+#include "output/ReportExpression.h"
 #include "output/ui/DesignerScene.h"
 
 #include <QCheckBox>
@@ -183,13 +184,20 @@ PropertyPanel::PropertyPanel(ReportDesignModel &model, QWidget *parent) : QWidge
 
     // A band.
     auto *bandWidget = new QWidget;
-    auto *bandForm = new QFormLayout(bandWidget);
+    m_bandForm = new QFormLayout(bandWidget);
     m_bandHeight = spin(QStringLiteral("bandHeight"), 1, 500, 1, 1, QStringLiteral(" mm"));
-    bandForm->addRow(QStringLiteral("Výška"), m_bandHeight);
+    m_bandForm->addRow(QStringLiteral("Výška"), m_bandHeight);
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, [this](double height) {
         if (!m_refreshing)
             m_model.setBandHeight(m_band, height);
     });
+    m_groupCondition = new QLineEdit;
+    m_groupCondition->setObjectName(QStringLiteral("groupCondition"));
+    m_groupCondition->setPlaceholderText(QStringLiteral("[zastavka]"));
+    m_groupCondition->setToolTip(QStringLiteral("Záhlaví skupiny se tiskne před prvním řádkem a před každým řádkem, "
+                                                "u kterého má tento výraz jinou hodnotu než u řádku před ním"));
+    m_bandForm->addRow(QStringLiteral("Podmínka skupiny"), m_groupCondition);
+    connect(m_groupCondition, &QLineEdit::editingFinished, this, &PropertyPanel::commitCondition);
     m_pages->insertWidget(BandPage, bandWidget);
 
     // An item.
@@ -213,17 +221,14 @@ PropertyPanel::PropertyPanel(ReportDesignModel &model, QWidget *parent) : QWidge
 
     m_expression = new QLineEdit;
     m_expression->setObjectName(QStringLiteral("expression"));
-    m_expression->setToolTip(QStringLiteral("Text s poli a proměnnými v hranatých závorkách, např. Seznam [typ]"));
     m_form->addRow(QStringLiteral("Výraz"), m_expression);
-    connect(m_expression, &QLineEdit::editingFinished, this,
-            [this] { changeItem([this](ReportItem &item) { item.expression = m_expression->text(); }); });
+    connect(m_expression, &QLineEdit::editingFinished, this, &PropertyPanel::commitExpression);
 
     m_printIf = new QLineEdit;
     m_printIf->setObjectName(QStringLiteral("printIf"));
     m_printIf->setPlaceholderText(QStringLiteral("[skupina] = 'A'"));
     m_form->addRow(QStringLiteral("Tisknout, když"), m_printIf);
-    connect(m_printIf, &QLineEdit::editingFinished, this,
-            [this] { changeItem([this](ReportItem &item) { item.printIf = m_printIf->text().trimmed(); }); });
+    connect(m_printIf, &QLineEdit::editingFinished, this, &PropertyPanel::commitPrintIf);
 
     m_fontFamily = new QFontComboBox;
     m_fontFamily->setObjectName(QStringLiteral("fontFamily"));
@@ -371,7 +376,14 @@ void PropertyPanel::refresh()
         const bool text = kind == ItemKind::Text;
         const bool barcode = kind == ItemKind::Barcode;
         const bool boxed = kind == ItemKind::Text || kind == ItemKind::Barcode || kind == ItemKind::Image;
-        m_form->setRowVisible(m_expression, text || barcode);
+        const bool image = kind == ItemKind::Image;
+        m_form->setRowVisible(m_expression, text || barcode || image);
+        m_expression->setToolTip(
+            image ? QStringLiteral("Obrázek z dat: jeho jméno v hranatých závorkách, např. [mapa]; prázdné: obrázek "
+                                   "ze souboru")
+                  : QStringLiteral("Text s poli a proměnnými v hranatých závorkách, např. Seznam [typ]; množství "
+                                   "jako číslo: [mnozstvi:quantity]"));
+        m_expression->setPlaceholderText(image ? QStringLiteral("[mapa]") : QString());
         // A barcode's font is that of its readable line.
         m_form->setRowVisible(m_fontRow, text || barcode);
         m_form->setRowVisible(m_fontSize, text || barcode);
@@ -411,6 +423,8 @@ void PropertyPanel::refresh()
     } else if (m_pages->currentIndex() == BandPage && report.band(m_band)) {
         m_title->setText(QStringLiteral("Pás: %1").arg(bandName(m_band)));
         m_bandHeight->setValue(report.band(m_band)->height);
+        m_bandForm->setRowVisible(m_groupCondition, m_band == BandKind::GroupHeader);
+        m_groupCondition->setText(report.band(m_band)->condition);
     } else {
         m_pages->setCurrentIndex(PageSetup);
         m_title->setText(QStringLiteral("Stránka"));
@@ -459,18 +473,64 @@ void PropertyPanel::changePage(const std::function<void(ReportPage &)> &change)
     m_model.setPage(page);
 }
 
+bool PropertyPanel::acceptable(const std::optional<QString> &problem, QLineEdit *editor, const QString &current)
+{
+    if (!problem)
+        return true;
+    // Put back first: the box takes the focus, and the editor left again
+    // must find nothing new to hand in.
+    const QString refused = editor->text();
+    editor->setText(current);
+    MessageBox::warning(this, kCaptionText,
+                        QStringLiteral("„%1“ nelze použít: %2.\nZůstává „%3“.").arg(refused, *problem, current));
+    return false;
+}
+
+void PropertyPanel::commitExpression()
+{
+    const ReportItem *item = m_item && !m_refreshing ? m_model.item(m_item) : nullptr;
+    if (!item || m_expression->text() == item->expression)
+        return;
+    const QString text = m_expression->text();
+    const std::optional<QString> problem = item->kind == ItemKind::Image ? ReportExpression::imageProblem(text)
+                                                                         : ReportExpression::problem(text);
+    if (acceptable(problem, m_expression, item->expression))
+        changeItem([&text](ReportItem &i) { i.expression = text; });
+}
+
+void PropertyPanel::commitPrintIf()
+{
+    const ReportItem *item = m_item && !m_refreshing ? m_model.item(m_item) : nullptr;
+    const QString text = m_printIf->text().trimmed();
+    if (!item || text == item->printIf)
+        return;
+    if (acceptable(ReportExpression::conditionProblem(text), m_printIf, item->printIf))
+        changeItem([&text](ReportItem &i) { i.printIf = text; });
+}
+
+void PropertyPanel::commitCondition()
+{
+    const ReportBand *band = m_model.report().band(m_band);
+    if (m_refreshing || m_pages->currentIndex() != BandPage || !band || m_band != BandKind::GroupHeader)
+        return;
+    const QString text = m_groupCondition->text().trimmed();
+    if (text == band->condition)
+        return;
+    if (acceptable(ReportExpression::groupProblem(text), m_groupCondition, band->condition))
+        m_model.setBandCondition(m_band, text);
+}
+
 void PropertyPanel::commitPending()
 {
+    if (m_pages->currentIndex() == BandPage) {
+        commitCondition();
+        return;
+    }
     if (!m_item || m_pages->currentIndex() != ItemPage)
         return;
-    const ReportItem *item = m_model.item(m_item);
-    if (!item)
-        return;
-    if (m_expression->isVisibleTo(this) && m_expression->text() != item->expression)
-        changeItem([this](ReportItem &i) { i.expression = m_expression->text(); });
-    item = m_model.item(m_item);
-    if (item && m_printIf->text().trimmed() != item->printIf)
-        changeItem([this](ReportItem &i) { i.printIf = m_printIf->text().trimmed(); });
+    if (m_expression->isVisibleTo(this))
+        commitExpression();
+    commitPrintIf();
 }
 
 } // namespace trasovka::designer

@@ -1,9 +1,11 @@
 #pragma once
 // The designer's property panel: the page set-up when nothing is selected,
-// a band's height, or the selected item's geometry, expression, condition,
-// font, alignment, frame, line width, symbology and picture. Every edit is
+// a band's height (and a group header's condition), or the selected item's
+// geometry, expression, condition, font, alignment, frame, line width,
+// symbology and picture (from a file, or named from the data). Every edit is
 // one command of the model; texts take effect when their editor is left or
-// Enter is pressed.
+// Enter is pressed, unless the template could not be read again with them:
+// then a message says why and the editor shows what was there before.
 
 #include "output/ReportTemplate.h"
 
@@ -49,6 +51,12 @@ private:
     void changeItem(const std::function<void(ReportItem &)> &change);
     void changeGeometry(const std::function<void(QRectF &)> &change);
     void changePage(const std::function<void(ReportPage &)> &change);
+    void commitExpression();
+    void commitPrintIf();
+    void commitCondition();
+    // False, after saying why and putting back what the editor had, when
+    // the text has a problem.
+    bool acceptable(const std::optional<QString> &problem, QLineEdit *editor, const QString &current);
 
     ReportDesignModel &m_model;
     int m_item = 0;
@@ -64,7 +72,9 @@ private:
     QDoubleSpinBox *m_margins[4];
 
     // A band.
+    QFormLayout *m_bandForm;
     QDoubleSpinBox *m_bandHeight;
+    QLineEdit *m_groupCondition;
 
     // An item.
     QFormLayout *m_form;

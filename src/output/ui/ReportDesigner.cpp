@@ -34,7 +34,12 @@ namespace {
 const QString kCaptionText = QString::fromLatin1(kCaption);
 
 constexpr BandKind kBandKinds[] = {BandKind::ReportTitle, BandKind::PageHeader, BandKind::ColumnHeader,
-                                   BandKind::Detail,      BandKind::Summary,    BandKind::PageFooter};
+                                   BandKind::GroupHeader, BandKind::Detail,     BandKind::Summary,
+                                   BandKind::PageFooter};
+
+// What a token of the list of fields stands for.
+constexpr int kTokenRole = Qt::UserRole;
+constexpr int kPictureRole = Qt::UserRole + 1; // true: a picture of the data
 
 double newBandHeight(BandKind kind)
 {
@@ -45,6 +50,7 @@ double newBandHeight(BandKind kind)
     case BandKind::PageHeader:
         return 12;
     case BandKind::ColumnHeader:
+    case BandKind::GroupHeader:
     case BandKind::Detail:
         return 8;
     case BandKind::PageFooter:
@@ -62,6 +68,8 @@ QString bandActionName(BandKind kind)
         return QStringLiteral("bandPageHeader");
     case BandKind::ColumnHeader:
         return QStringLiteral("bandColumnHeader");
+    case BandKind::GroupHeader:
+        return QStringLiteral("bandGroupHeader");
     case BandKind::Detail:
         return QStringLiteral("bandDetail");
     case BandKind::Summary:
@@ -82,11 +90,13 @@ QListWidgetItem *heading(QListWidget *list, const QString &text)
     return item;
 }
 
-void token(QListWidget *list, const QString &text)
+void token(QListWidget *list, const QString &text, bool picture = false)
 {
     auto *item = new QListWidgetItem(text, list);
-    item->setData(Qt::UserRole, text);
-    item->setToolTip(QStringLiteral("Dvojklik vloží do vybraného textu, jinak jako nový text"));
+    item->setData(kTokenRole, text);
+    item->setData(kPictureRole, picture);
+    item->setToolTip(picture ? QStringLiteral("Dvojklik jej ukáže ve vybraném obrázku, jinak jako nový obrázek")
+                             : QStringLiteral("Dvojklik vloží do vybraného textu, jinak jako nový text"));
 }
 
 } // namespace
@@ -119,6 +129,7 @@ struct ReportDesigner::Private {
 
     void addItem(ItemKind kind, const QByteArray &picture = {});
     void insertToken(const QString &text);
+    void insertPicture(const QString &name);
     void syncBandActions();
 };
 
@@ -204,6 +215,28 @@ void ReportDesigner::Private::insertToken(const QString &text)
     item.kind = ItemKind::Text;
     item.expression = text;
     item.geometry = QRectF(0, 0, 30, std::min(5.0, model.report().band(*band)->height));
+    if (const int id = model.addItem(*band, item))
+        scene->select({Selection::Item, *band, id});
+}
+
+void ReportDesigner::Private::insertPicture(const QString &name)
+{
+    const Selection selection = scene->selection();
+    if (selection.what == Selection::Item) {
+        if (const ReportItem *current = model.item(selection.item); current && current->kind == ItemKind::Image) {
+            ReportItem item = *current;
+            item.expression = name;
+            model.setItem(item.id, item);
+            return;
+        }
+    }
+    const std::optional<BandKind> band = scene->currentBand();
+    if (!band)
+        return;
+    ReportItem item;
+    item.kind = ItemKind::Image;
+    item.expression = name;
+    item.geometry = QRectF(0, 0, 60, std::min(40.0, model.report().band(*band)->height));
     if (const int id = model.addItem(*band, item))
         scene->select({Selection::Item, *band, id});
 }
@@ -369,8 +402,12 @@ ReportDesigner::ReportDesigner(QWidget *parent) : QDialog(parent), d(new Private
 
     const auto insertCurrent = [this] {
         const QListWidgetItem *item = d->fields->currentItem();
-        if (item && item->data(Qt::UserRole).isValid())
-            d->insertToken(item->data(Qt::UserRole).toString());
+        if (!item || !item->data(kTokenRole).isValid())
+            return;
+        if (item->data(kPictureRole).toBool())
+            d->insertPicture(item->data(kTokenRole).toString());
+        else
+            d->insertToken(item->data(kTokenRole).toString());
     };
     connect(d->fields, &QListWidget::itemDoubleClicked, this, insertCurrent);
     connect(insert, &QPushButton::clicked, this, insertCurrent);
@@ -406,6 +443,13 @@ void ReportDesigner::open(const ReportTemplate &report, const QString &filePath,
         heading(d->fields, QStringLiteral("Proměnné"));
         for (const QString &variable : std::as_const(variables))
             token(d->fields, QLatin1Char('[') + variable + QLatin1Char(']'));
+    }
+    QStringList pictures = sample.images.keys();
+    pictures.sort(Qt::CaseInsensitive);
+    if (!pictures.isEmpty()) {
+        heading(d->fields, QStringLiteral("Obrázky"));
+        for (const QString &picture : std::as_const(pictures))
+            token(d->fields, QLatin1Char('[') + picture + QLatin1Char(']'), true);
     }
     heading(d->fields, QStringLiteral("Stránka"));
     for (const char *name : {"[Page]", "[TotalPages]", "[Date]"})
