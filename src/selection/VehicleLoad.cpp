@@ -4,6 +4,7 @@
 #include "app/Units.h"
 #include "selection/Overview.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace trasovka::VehicleLoad {
@@ -20,6 +21,32 @@ long long thousandths(long double value)
 bool isOver(long double total, long double capacity)
 {
     return thousandths(total) > thousandths(capacity);
+}
+
+std::optional<Fill> fill(const Overview &overview, int unit)
+{
+    const std::optional<Vehicle> &vehicle = overview.vehicle();
+    const std::optional<long double> capacity = vehicle ? vehicle->capacity(unit) : std::nullopt;
+    if (!capacity || unit < 0 || unit >= overview.totals().size())
+        return std::nullopt;
+    Fill f;
+    f.unit = unit;
+    f.total = overview.total(unit);
+    f.capacity = *capacity;
+    f.over = isOver(f.total, f.capacity);
+    const long double share = f.capacity > 0 ? f.total / f.capacity : (f.total > 0 ? 1 : 0);
+    f.share = std::clamp<long double>(share, 0, 1);
+    return f;
+}
+
+QList<Fill> fills(const Overview &overview)
+{
+    QList<Fill> all;
+    for (int unit = 0; unit < overview.totals().size(); ++unit) {
+        if (const std::optional<Fill> f = fill(overview, unit))
+            all.append(*f);
+    }
+    return all;
 }
 
 QList<Excess> overCapacity(const Vehicle &vehicle, const QList<long double> &totals)
@@ -63,12 +90,10 @@ QString question(const Overview &overview)
 
 QString totalCaption(const Overview &overview, int unit)
 {
-    const std::optional<Vehicle> &vehicle = overview.vehicle();
-    const std::optional<long double> capacity = vehicle ? vehicle->capacity(unit) : std::nullopt;
-    if (!capacity)
+    const std::optional<Fill> f = fill(overview, unit);
+    if (!f)
         return overview.totalLabel(unit);
-    return quantityText(overview.total(unit)) + QStringLiteral(" / ") + quantityText(*capacity)
-           + Units::totals().value(unit).suffix;
+    return quantityText(f->total) + QStringLiteral(" / ") + quantityText(f->capacity) + Units::totals().value(unit).suffix;
 }
 
 } // namespace trasovka::VehicleLoad

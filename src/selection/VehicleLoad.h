@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace trasovka {
 
 class Overview;
@@ -22,6 +24,21 @@ struct Excess {
     long double capacity = 0;
     friend bool operator==(const Excess &, const Excess &) = default;
 };
+
+// A unit's total against the vehicle's capacity in it.
+struct Fill {
+    int unit = -1; // its row in Units::totals()
+    long double total = 0;
+    long double capacity = 0;
+    bool over = false;     // in thousandths, as isOver()
+    long double share = 0; // total / capacity, 0..1 clamped; a zero capacity is full by any load
+};
+
+// The fill of the unit for the overview's vehicle; none without a vehicle
+// or without a capacity in that unit.
+std::optional<Fill> fill(const Overview &overview, int unit);
+// The fill of each unit the vehicle has a capacity in, in table order.
+QList<Fill> fills(const Overview &overview);
 
 // The units over capacity, in the order of Units::totals(). totals holds a
 // total for each row of that table. Compared in thousandths, as the

@@ -225,8 +225,18 @@ void TestVehicles::captionsShowTheCapacityOnlyWhereThereIsOne()
     QCOMPARE(VehicleLoad::totalCaption(overview, 2), before.at(2));
     QCOMPARE(VehicleLoad::totalCaption(overview, 3), QStringLiteral("1 500,000 / 2 000,000 KG"));
     QCOMPARE(VehicleLoad::question(overview), QStringLiteral("Náklad překračuje kapacitu vozidla Avia: T 25,000 z 24,000. Pokračovat?"));
+    // The same fill without the window, for whatever prints the tour.
+    QStringList fills;
+    for (const VehicleLoad::Fill &f : VehicleLoad::fills(overview))
+        fills.append(QStringLiteral("%1 %2/%3 %4 %5")
+                         .arg(Units::totals().at(f.unit).unit, VehicleLoad::quantityText(f.total),
+                              VehicleLoad::quantityText(f.capacity), QString::number(double(f.share), 'f', 2),
+                              f.over ? QStringLiteral("over") : QStringLiteral("within")));
+    QCOMPARE(fills, (QStringList{"T 25,000/24,000 1.00 over", "KG 1 500,000/2 000,000 0.75 within"}));
+    QVERIFY(!VehicleLoad::fill(overview, 1));
 
     overview.setVehicle(std::nullopt);
+    QVERIFY(VehicleLoad::fills(overview).isEmpty());
     for (int unit = 0; unit < Units::totals().size(); ++unit)
         QCOMPARE(VehicleLoad::totalCaption(overview, unit), before.at(unit));
     QCOMPARE(VehicleLoad::question(overview), QString());

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace trasovka {
 
@@ -44,26 +45,23 @@ VehicleFill::VehicleFill(Overview &overview, const QList<QLabel *> &totals, QWid
 
 void VehicleFill::refresh()
 {
-    const std::optional<Vehicle> &vehicle = m_overview.vehicle();
     for (int unit = 0; unit < m_bars.size(); ++unit) {
         QProgressBar *bar = m_bars.at(unit);
-        const std::optional<long double> capacity = vehicle ? vehicle->capacity(unit) : std::nullopt;
-        if (!capacity) {
+        const std::optional<VehicleLoad::Fill> fill = VehicleLoad::fill(m_overview, unit);
+        if (!fill) {
             bar->hide();
             continue;
         }
-        const long double total = m_overview.total(unit);
-        const bool over = VehicleLoad::isOver(total, *capacity);
-        const long double share = *capacity > 0 ? total / *capacity : (total > 0 ? 1 : 0);
-        bar->setValue(int(std::clamp<long double>(share * kSteps, 0, kSteps)));
+        bar->setValue(int(std::lround(double(fill->share) * kSteps)));
         QPalette colours = bar->palette();
-        colours.setColor(QPalette::Highlight, over ? kOver : kWithin);
+        colours.setColor(QPalette::Highlight, fill->over ? kOver : kWithin);
         bar->setPalette(colours);
-        bar->setProperty("overCapacity", over);
+        bar->setProperty("overCapacity", fill->over);
         const QString unitName = Units::totals().at(unit).unit;
         bar->setToolTip(QStringLiteral("%1: %2 z kapacity %3%4")
-                            .arg(unitName, VehicleLoad::quantityText(total), VehicleLoad::quantityText(*capacity),
-                                 over ? QStringLiteral(", kapacita překročena") : QString()));
+                            .arg(unitName, VehicleLoad::quantityText(fill->total),
+                                 VehicleLoad::quantityText(fill->capacity),
+                                 fill->over ? QStringLiteral(", kapacita překročena") : QString()));
         bar->show();
     }
 }
