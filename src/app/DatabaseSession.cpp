@@ -1,6 +1,7 @@
 #include "app/DatabaseSession.h"
 
 #include "app/Database.h"
+#include "app/Units.h"
 
 #include <QRegularExpression>
 
@@ -183,6 +184,63 @@ void addLegProviders(DbConnection &connection)
     }
 }
 
+QString capacityColumn(const TotalUnit &unit)
+{
+    // The name stands in statements as it is: only what an identifier may hold.
+    QString column = QStringLiteral("kapacita_");
+    for (const QChar c : unit.unit.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')
+            column += c;
+    }
+    return column;
+}
+
+QStringList vehicleTableLines()
+{
+    QStringList lines{
+        QStringLiteral("CREATE TABLE if not exists `mapa_vozidla` ("),
+        QStringLiteral("  `id` int(11) NOT NULL AUTO_INCREMENT,"),
+        QStringLiteral("  `nazev` varchar(%1) NOT NULL,").arg(kVehicleNameLength),
+        QStringLiteral("  `spz` varchar(%1) NOT NULL DEFAULT '',").arg(kRegistrationLength),
+    };
+    for (const TotalUnit &unit : Units::totals())
+        lines.append(QStringLiteral("  `%1` decimal(12,%2) DEFAULT NULL,").arg(capacityColumn(unit)).arg(kCapacityDecimals));
+    lines.append({
+        QStringLiteral("  PRIMARY KEY (`id`),"),
+        // Two dispatchers adding the same name at once: the server refuses the second.
+        QStringLiteral("  UNIQUE KEY `nazev` (`nazev`)"),
+        QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;"),
+    });
+    return lines;
+}
+
+void addCapacityColumns(DbConnection &connection)
+{
+    try {
+        DbQuery query(connection);
+        query.add(QStringLiteral("select column_name as n from information_schema.columns "
+                                 "where table_schema = database() and table_name = 'mapa_vozidla'"));
+        query.open();
+        QStringList present;
+        for (query.first(); !query.eof(); query.next())
+            present.append(query.text(QStringLiteral("n")).toLower());
+        QStringList added;
+        for (const TotalUnit &unit : Units::totals()) {
+            if (!present.contains(capacityColumn(unit)))
+                added.append(QStringLiteral("ADD COLUMN `%1` decimal(12,%2) DEFAULT NULL").arg(capacityColumn(unit)).arg(kCapacityDecimals));
+        }
+        if (added.isEmpty())
+            return;
+        run(connection, {QStringLiteral("ALTER TABLE `mapa_vozidla` ") + added.join(QStringLiteral(", "))});
+        qInfo("Trasovka: mapa_vozidla got capacity columns: %s", qPrintable(added.join(QStringLiteral(", "))));
+    } catch (const DbError &e) {
+        if (!connection.isConnected())
+            throw;
+        // The vehicles are then read without the new unit: no limit there.
+        qWarning("Trasovka: mapa_vozidla stays without its new capacity columns: %s", qPrintable(e.message()));
+    }
+}
+
 int neededLabelWidth(DbConnection &connection)
 {
     int dokladd = kDokladdWidth;
@@ -264,6 +322,8 @@ void start(DbConnection &connection)
     widenSavedLabels(connection);
     run(connection, legCacheTableLines());
     addLegProviders(connection);
+    run(connection, vehicleTableLines());
+    addCapacityColumns(connection);
 }
 
 } // namespace trasovka::DatabaseSession

@@ -9,6 +9,7 @@
 namespace trasovka {
 
 class DbConnection;
+struct TotalUnit;
 
 namespace DatabaseSession {
 
@@ -40,6 +41,22 @@ QStringList legCacheTableLines();
 // Gives a table of road distances made before providers were told apart its
 // provider column, the legs it holds counting as the Distance Matrix's.
 void addLegProviders(DbConnection &connection);
+
+// The vehicles every dispatcher of the database plans tours for: a name each
+// (required, unique without regard to case, as the table's collation
+// compares), a registration and a capacity for each unit that has a total
+// (NULL: no limit in that unit).
+constexpr int kVehicleNameLength = 40;
+constexpr int kRegistrationLength = 15;
+// Capacities are decimal(12,3): nine digits before the comma, three after.
+constexpr int kCapacityDecimals = 3;
+QStringList vehicleTableLines();
+// The column of a unit's capacity: "kapacita_t" for T.
+QString capacityColumn(const TotalUnit &unit);
+// Adds the capacity column of each unit the table lacks (a unit with a total
+// added since the table was made): its vehicles have no limit there, and
+// the rows keep their values.
+void addCapacityColumns(DbConnection &connection);
 
 // The widest document label the overview can make of the enterprise system's
 // columns: a note or order number, "?" when there is none, "/" and the dealer.

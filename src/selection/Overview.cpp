@@ -164,6 +164,14 @@ bool Overview::arrangeByPlace(const QStringList &places)
     return true;
 }
 
+void Overview::setVehicle(const std::optional<Vehicle> &vehicle)
+{
+    if (vehicle == m_vehicle)
+        return;
+    m_vehicle = vehicle;
+    emit vehicleChanged();
+}
+
 void Overview::clear()
 {
     m_entries.clear();

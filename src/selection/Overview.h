@@ -8,11 +8,14 @@
 
 #include "app/TourStop.h"
 #include "app/Units.h"
+#include "selection/Vehicle.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace trasovka {
 
@@ -104,6 +107,8 @@ public:
     // The caption of a total's label: "0,000 T " until the first change.
     QString totalLabel(int index) const { return m_labels.value(index); }
     QString totalLabel(const QString &unit) const { return totalLabel(totalIndex(unit)); }
+    // Every total, by its row in totalUnits().
+    const QList<long double> &totals() const { return m_totals; }
     long double soucet() const { return total(QStringLiteral("T")); }
     long double soucetvj() const { return total(QStringLiteral("VJ")); }
     long double soucetl() const { return total(QStringLiteral("L")); }
@@ -112,8 +117,16 @@ public:
     // " 5,000 T ": the quantity pattern, a blank and the unit as two characters.
     static QString quantityText(long double quantity, const QString &mj);
 
+    // The vehicle the tour is planned for; none: no capacity to hold the
+    // load against. It stays when the entries change or go.
+    const std::optional<Vehicle> &vehicle() const { return m_vehicle; }
+    void setVehicle(const std::optional<Vehicle> &vehicle);
+
 signals:
     void changed();
+    // Another vehicle, or the same one with other values. The entries and
+    // the tour stay as they are, so this is not changed().
+    void vehicleChanged();
 
 private:
     void setTotal(int index, long double value);
@@ -121,6 +134,7 @@ private:
     QList<OverviewEntry> m_entries;
     QList<long double> m_totals;
     QStringList m_labels;
+    std::optional<Vehicle> m_vehicle;
 };
 
 } // namespace trasovka

@@ -141,7 +141,7 @@ void TRuzaZeduzovFrm::buildControls()
     // The window's placement and the header's values are each user's own:
     // read from the program's INI until the user has stored them.
     m_storage = std::make_unique<FormStorage>(this, m_paths.programIni, QStringLiteral("TRuzaZeduzovFrm"));
-    m_storage->setUserIni(m_paths.dataFolder + QFileInfo(m_paths.programIni).fileName());
+    m_storage->setUserIni(m_paths.userIni());
     m_storage->setStoredValues(FilterHeader::storedValues());
 
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -496,6 +496,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     context.storeShown = [this] { return header->storeShown(); };
     context.orders = [this] { return header->orders(); };
     context.sessionFolder = m_paths.sessionFolder;
+    context.userIni = m_paths.userIni();
     context.services = readServiceSettings(m_paths.programIni);
     prehld->setContext(context);
     connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);

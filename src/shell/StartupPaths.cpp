@@ -4,6 +4,8 @@
 #include "app/TextHelpers.h"
 #include "app/UserFiles.h"
 
+#include <QFileInfo>
+
 namespace trasovka {
 
 namespace {
@@ -26,6 +28,11 @@ StartupPaths StartupPaths::defaults()
     p.sessionFolder = UserFiles::sessionFolder();
     p.dataFolder = UserFiles::dataFolder();
     return p;
+}
+
+QString StartupPaths::userIni() const
+{
+    return withSlash(dataFolder) + QFileInfo(programIni).fileName();
 }
 
 StartupPaths StartupPaths::withSlashes() const

@@ -12,6 +12,7 @@
 #include "support/TestDatabase.h"
 
 #include "app/DatabaseSession.h"
+#include "selection/VehicleStore.h"
 
 #include <QtTest>
 
@@ -49,6 +50,8 @@ private slots:
 
     void aDayOfWorkUnderEachMode_data();
     void aDayOfWorkUnderEachMode();
+    void vehiclesUnderEachMode_data() { aDayOfWorkUnderEachMode_data(); }
+    void vehiclesUnderEachMode();
 
 private:
     PrivateServer m_server{33600};
@@ -144,6 +147,75 @@ void TestServerModes::aDayOfWorkUnderEachMode()
     left.open();
     QCOMPARE(left.recordCount(), 1);
     QCOMPARE(left.text(QStringLiteral("identrad")), QStringLiteral("1202"));
+}
+
+void TestServerModes::vehiclesUnderEachMode()
+{
+    QFETCH(QString, mode);
+    Prompts prompts;
+    TestDatabase db;
+    // The vehicles as a program knew them before litres and kilograms had totals.
+    db.run(QStringLiteral(
+        "CREATE TABLE mapa_vozidla (id int(11) NOT NULL AUTO_INCREMENT, nazev varchar(40) NOT NULL, "
+        "spz varchar(15) NOT NULL DEFAULT '', kapacita_t decimal(12,3) DEFAULT NULL, "
+        "kapacita_vj decimal(12,3) DEFAULT NULL, PRIMARY KEY (id), UNIQUE KEY nazev (nazev)) "
+        "ENGINE=InnoDB DEFAULT CHARSET=cp1250;\n"
+        "insert into mapa_vozidla (nazev, spz, kapacita_t) values ('Avia', '1AB 2345', 24.5);\n"));
+    {
+        DbConnection admin(adminParams(m_server.port()));
+        admin.execute(QStringLiteral("set global sql_mode = '%1'").arg(mode));
+    }
+
+    DbConnection first(db.params());
+    first.setSessionSetup(&DatabaseSession::start);
+    DbConnection second(db.params());
+    second.setSessionSetup(&DatabaseSession::start);
+    VehicleStore mine(first);
+    VehicleStore theirs(second);
+    const QList<Vehicle> before = mine.list();
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(before.first().capacities,
+             (QList<std::optional<long double>>{24.5L, std::nullopt, std::nullopt, std::nullopt}));
+
+    // Added with a limit in the new units and none in others, then changed.
+    Vehicle tatra{0, QStringLiteral("Tatra \"Phoenix\""), QStringLiteral("2B3 4567"),
+                  {std::nullopt, 12.0L, 1000.25L, 999999999.999L}};
+    tatra.id = mine.add(tatra);
+    QVERIFY(tatra.id > 0);
+    QCOMPARE(*theirs.find(tatra.id), tatra);
+    Vehicle lighter = tatra;
+    lighter.capacities = {0.001L, std::nullopt, std::nullopt, 0.0L};
+    mine.update(tatra, lighter);
+    mine.update(lighter, lighter); // nothing to change is no refusal
+    QCOMPARE(*theirs.find(tatra.id), lighter);
+
+    // What the other dispatcher did meanwhile is refused in words, not undone.
+    try {
+        theirs.add(Vehicle{0, QStringLiteral("AVIA"), QString(), {}});
+        QFAIL("a second Avia was taken");
+    } catch (const VehicleRefused &e) {
+        QCOMPARE(e.reason(), VehicleRefused::Reason::NameTaken);
+    }
+    Vehicle renamed = lighter;
+    renamed.name = QStringLiteral("Tatra 815");
+    theirs.update(lighter, renamed);
+    try {
+        mine.update(lighter, tatra);
+        QFAIL("another's change was undone");
+    } catch (const VehicleRefused &e) {
+        QCOMPARE(e.reason(), VehicleRefused::Reason::Changed);
+    }
+    QCOMPARE(*mine.find(tatra.id), renamed);
+    QVERIFY(theirs.remove(tatra.id));
+    QVERIFY(!mine.remove(tatra.id));
+    try {
+        mine.update(renamed, tatra);
+        QFAIL("a removed vehicle was changed");
+    } catch (const VehicleRefused &e) {
+        QCOMPARE(e.reason(), VehicleRefused::Reason::Gone);
+    }
+    QCOMPARE(theirs.list().size(), 1);
+    QCOMPARE(prompts.count(), 0);
 }
 
 QTEST_MAIN(TestServerModes)

@@ -13,6 +13,7 @@
 #include "output/ReportFile.h"
 #include "output/ui/ReportWindows.h"
 #include "selection/Overview.h"
+#include "selection/VehicleLoad.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -157,6 +158,12 @@ void ListPrintout::run()
         ShowError(refusal, kCaptionText);
         return;
     }
+    // A load over the vehicle's capacity is the dispatcher's call, made
+    // before anything of the list is written.
+    if (const QString question = VehicleLoad::question(m_overview); !question.isEmpty()
+        && MessageBox::question(m_window, kCaptionText, question, MessageBox::Yes | MessageBox::No, MessageBox::No)
+               != MessageBox::Yes)
+        return;
     // One moment for the whole command: the batch barcode and both stamps.
     const QDateTime now = Clock::now();
     const QString batch = Barcodes::batchBarcode(now);

@@ -7,6 +7,9 @@
 #include "app/ui/MessageBoxes.h"
 #include "selection/DocumentPdf.h"
 #include "selection/Overview.h"
+#include "selection/VehicleLoad.h"
+#include "selection/ui/VehicleChoice.h"
+#include "selection/ui/VehicleFill.h"
 #include "web/DistanceCache.h"
 #include "web/RouteDistances.h"
 #include "web/TourOptimisation.h"
@@ -38,6 +41,8 @@ namespace trasovka {
 namespace {
 
 constexpr QSize kClientSize(456, 572);
+// The row under the lists where the tour's vehicle is chosen.
+constexpr int kVehicleRowHeight = 28;
 
 QFont courier(int pixels)
 {
@@ -132,12 +137,14 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
 
     // The lists lie over each other so that they read as three columns:
     // document (9 to 149), place and quantity. Each scrolls on its own.
-    const int listHeight = kClientSize.height() - 85 - 46 - 6;
+    const int listHeight = kClientSize.height() - 85 - 46 - 6 - kVehicleRowHeight;
     suiListBox2 = makeList(this, "suiListBox2", QRect(9, 3, 422, listHeight));
     suiListBox3 = makeList(this, "suiListBox3", QRect(149, 3, 136, listHeight));
     suiListBox1 = makeList(this, "suiListBox1", QRect(284, 3, 158, listHeight));
     suiListBox3->installEventFilter(this);
     suiListBox3->viewport()->installEventFilter(this);
+    m_vehicleChoice = new VehicleChoice(m_connection, m_overview, this);
+    m_vehicleChoice->setGeometry(9, 3 + listHeight + 2, 433, kVehicleRowHeight - 4);
 
     // Moving an entry: beside the lists, and Alt+Up / Alt+Down in the place list.
     moveUpButton = new QToolButton(this);
@@ -202,6 +209,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     const int units = int(Overview::totalUnits().size());
     for (int row = 0; row < units; ++row)
         m_totalLabels.append(makeTotal(totals, row, units, Overview::totalUnits().at(row).unit, m_overview.totalLabel(row)));
+    new VehicleFill(m_overview, m_totalLabels, totals);
     showTotals();
     Label5 = new QLabel(totals);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -267,6 +275,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(moveDownButton, &QToolButton::clicked, this, &Tprehld::moveSelectedDown);
     connect(suiListBox2, &QListWidget::itemDoubleClicked, this, &Tprehld::suiListBox2DblClick);
     connect(&m_overview, &Overview::changed, this, &Tprehld::showTotals);
+    connect(&m_overview, &Overview::vehicleChanged, this, &Tprehld::showTotals);
     connect(&m_overview, &Overview::changed, this, &Tprehld::overviewChanged);
 }
 
@@ -281,6 +290,7 @@ void Tprehld::setContext(const Context &context)
     m_tour->setSettings(context.services);
     m_tour->setReplyFile(m_context.sessionFolder + QStringLiteral("google.txt"));
     m_cache->setDays(context.services.distanceCacheDays);
+    m_vehicleChoice->setUserIni(context.userIni);
 }
 
 bool Tprehld::isMeasuring() const
@@ -306,7 +316,7 @@ void Tprehld::showTotals()
 {
     for (int row = 0; row < m_totalLabels.size(); ++row) {
         QLabel *label = m_totalLabels.at(row);
-        label->setText(m_overview.totalLabel(row));
+        label->setText(VehicleLoad::totalCaption(m_overview, row));
         // The label grows to the left: its right edge stays under the list.
         const int right = label->geometry().right();
         const int width = qMax(80, label->fontMetrics().horizontalAdvance(label->text()) + 2);
@@ -474,6 +484,8 @@ void Tprehld::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(gpxAction);
     menu.addSeparator();
     menu.addAction(stopAction);
+    menu.addSeparator();
+    menu.addAction(m_vehicleChoice->editAction());
     menu.exec(event->globalPos());
 }
 

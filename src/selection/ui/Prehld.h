@@ -3,7 +3,8 @@
 // and quantity, the unit totals underneath, and the overview's commands:
 // measuring the tour, putting its places in the shortest order, the printout,
 // clearing everything, moving an entry up or down, and opening a document's
-// stored PDF.
+// stored PDF. The tour's vehicle is chosen here too, and the totals show how
+// full it is.
 
 #include "app/Database.h"
 #include "app/ServiceSettings.h"
@@ -29,6 +30,7 @@ class DistanceCache;
 class Overview;
 class RouteMeasurement;
 class TourOptimisation;
+class VehicleChoice;
 
 class Tprehld : public QWidget {
     Q_OBJECT
@@ -42,6 +44,7 @@ public:
         std::function<bool()> storeShown;     // the header's "ukázat"
         std::function<bool()> orders;         // " příkazy" chosen (else delivery notes)
         QString sessionFolder;                // this run's dokl.pdf, google.txt; ends with '/'
+        QString userIni;                      // the user's own INI: the vehicle chosen last
         ServiceSettings services;
     };
 
@@ -150,6 +153,7 @@ private:
     QToolButton *driverButton; // the driver's commands beside the three buttons
     QToolButton *moveUpButton;
     QToolButton *moveDownButton;
+    VehicleChoice *m_vehicleChoice;
 };
 
 } // namespace trasovka

@@ -1,0 +1,147 @@
+#include "selection/VehicleStore.h"
+
+#include "app/DatabaseSession.h"
+#include "app/Units.h"
+
+#include <cmath>
+
+namespace trasovka {
+
+namespace {
+
+// The server's "Duplicate entry" for a unique key.
+constexpr unsigned kDuplicateKey = 1062;
+
+QString quoted(const QString &name)
+{
+    return QStringLiteral("„") + name + QStringLiteral("“");
+}
+
+} // namespace
+
+QList<Vehicle> VehicleStore::read(const QString &condition)
+{
+    DbQuery query(m_connection);
+    // Every column: a capacity column the table could not be given yet is
+    // read as no limit.
+    query.add(QStringLiteral("select * from `mapa_vozidla`") + condition + QStringLiteral(" order by `nazev`, `id`"));
+    query.open();
+    QList<Vehicle> vehicles;
+    for (query.first(); !query.eof(); query.next()) {
+        Vehicle v;
+        v.id = query.text(QStringLiteral("id")).toLongLong();
+        v.name = query.text(QStringLiteral("nazev"));
+        v.registration = query.text(QStringLiteral("spz"));
+        for (const TotalUnit &unit : Units::totals()) {
+            const QString column = DatabaseSession::capacityColumn(unit);
+            if (!query.hasField(column) || query.isNull(column)) {
+                v.capacities.append(std::nullopt);
+                continue;
+            }
+            // The server writes decimals with a point whatever the locale;
+            // thousandths are what the column holds, and what the dialog reads.
+            bool ok = false;
+            const double value = query.text(column).toDouble(&ok);
+            v.capacities.append(ok ? std::optional<long double>(std::llround(value * 1000) / 1000.0L) : std::nullopt);
+        }
+        vehicles.append(v);
+    }
+    return vehicles;
+}
+
+QList<Vehicle> VehicleStore::list()
+{
+    return read(QString());
+}
+
+std::optional<Vehicle> VehicleStore::find(qint64 id)
+{
+    const QList<Vehicle> found = read(QStringLiteral(" where `id` = ") + QString::number(id));
+    return found.isEmpty() ? std::nullopt : std::optional<Vehicle>(found.first());
+}
+
+qint64 VehicleStore::single(const QString &sql)
+{
+    DbQuery query(m_connection);
+    query.add(sql);
+    query.open();
+    return query.isEmpty() ? 0 : query.cellText(0, 0).toLongLong();
+}
+
+QString VehicleStore::assignments(const Vehicle &vehicle, const QString &equals, const QString &separator)
+{
+    QStringList parts{
+        QStringLiteral("`nazev`") + equals + QLatin1Char('"') + m_connection.escape(vehicle.name) + QLatin1Char('"'),
+        QStringLiteral("`spz`") + equals + QLatin1Char('"') + m_connection.escape(vehicle.registration) + QLatin1Char('"'),
+    };
+    const QList<TotalUnit> &units = Units::totals();
+    for (int unit = 0; unit < units.size(); ++unit) {
+        const std::optional<long double> capacity = vehicle.capacity(unit);
+        // A number the program wrote itself, with a point whatever the locale.
+        parts.append(QLatin1Char('`') + DatabaseSession::capacityColumn(units.at(unit)) + QLatin1Char('`') + equals
+                     + (capacity ? QString::number(double(*capacity), 'f', DatabaseSession::kCapacityDecimals)
+                                 : QStringLiteral("NULL")));
+    }
+    return parts.join(separator);
+}
+
+void VehicleStore::write(const QString &sql, const Vehicle &vehicle)
+{
+    try {
+        DbQuery query(m_connection);
+        query.add(sql);
+        query.execSql();
+    } catch (const DbError &e) {
+        if (e.code() != kDuplicateKey)
+            throw;
+        throw VehicleRefused(VehicleRefused::Reason::NameTaken,
+                             QStringLiteral("Vozidlo s názvem %1 už v seznamu je (velká a malá písmena se neliší; "
+                                            "mohl ho právě zadat jiný dispečer). Zvolte jiný název.")
+                                 .arg(quoted(vehicle.name)));
+    }
+}
+
+qint64 VehicleStore::add(const Vehicle &vehicle)
+{
+    write(QStringLiteral("insert into `mapa_vozidla` set ") + assignments(vehicle), vehicle);
+    return single(QStringLiteral("select last_insert_id()"));
+}
+
+void VehicleStore::update(const Vehicle &before, const Vehicle &after)
+{
+    // Only the row as it was read is changed: what another dispatcher did
+    // meanwhile is not undone without a word.
+    write(QStringLiteral("update `mapa_vozidla` set ") + assignments(after) + QStringLiteral(" where `id` = ")
+              + QString::number(before.id) + QStringLiteral(" and ")
+              + assignments(before, QStringLiteral(" <=> "), QStringLiteral(" and ")),
+          after);
+    if (single(QStringLiteral("select row_count()")) > 0)
+        return;
+    const std::optional<Vehicle> now = find(before.id);
+    if (!now) {
+        throw VehicleRefused(VehicleRefused::Reason::Gone,
+                             QStringLiteral("Vozidlo %1 už v seznamu není: mezitím ho odebral jiný dispečer. Změny "
+                                            "nebyly uloženy; chcete-li vozidlo přidat znovu, uložte ho jako nové.")
+                                 .arg(quoted(before.name)));
+    }
+    // Rows changed: none also when they were as asked already.
+    Vehicle asked = after;
+    asked.id = now->id;
+    if (*now == asked)
+        return;
+    throw VehicleRefused(VehicleRefused::Reason::Changed,
+                         QStringLiteral("Vozidlo %1 mezitím změnil jiný dispečer (teď je to %2). Změny nebyly "
+                                        "uloženy. Seznam ukazuje vozidlo, jak je teď; uložíte-li formulář znovu, "
+                                        "jeho změny přepíšete.")
+                             .arg(quoted(before.name), quoted(now->caption())));
+}
+
+bool VehicleStore::remove(qint64 id)
+{
+    DbQuery query(m_connection);
+    query.add(QStringLiteral("delete from `mapa_vozidla` where `id` = ") + QString::number(id));
+    query.execSql();
+    return single(QStringLiteral("select row_count()")) > 0;
+}
+
+} // namespace trasovka
