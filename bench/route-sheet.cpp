@@ -1,7 +1,7 @@
 // A 50-stop route sheet must be in the preview in under 2 s, and cost no more
 // than the same pages drawn by a bare QPainter loop (target: ratio <= 1.3).
 //
-//   route-sheet [repetitions=5] [stops=50]
+//   route-sheet [repetitions=5] [stops=50] [folder for our pages as PNG]
 //
 // Ours: the tour of the demo's places (two document lines a stop) goes
 // through the shipped trasa.fr3 as the route sheet's command hands it over:
@@ -15,11 +15,13 @@
 // ratio=<ours/baseline>.
 
 #include "app/NumberFormats.h"
+#include "app/Units.h"
 #include "output/Barcodes.h"
 #include "output/NavigationLinks.h"
 #include "output/ReportFile.h"
 #include "output/ReportLayout.h"
 #include "output/RouteSheetReport.h"
+#include "selection/VehicleLoad.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -107,8 +109,7 @@ RouteSheetReport::Input input(const TourSheet &sheet, const QImage &map)
         in.legKm.append(8.4 + s % 11);
     for (double km : in.legKm)
         in.totalKm += km;
-    in.vehicle = QStringLiteral("Avia (1J2 3456)");
-    in.vehicleFill = QStringLiteral("25,000 / 24,000 T");
+    in.sheet.vehicle = Vehicle{1, QStringLiteral("Avia"), QStringLiteral("1J2 3456"), {240.0L}};
     in.map = map;
     in.printed = kPrinted;
     return in;
@@ -197,7 +198,9 @@ int baseline(const RouteSheetReport::Input &in, std::vector<QImage> &pages)
     const TourSheet &sheet = in.sheet;
     const QList<NavigationLinks::Directions> links = NavigationLinks::directions(sheet.store, sheet.tourStops());
     const QString stamp = kPrinted.toString(QStringLiteral("d.M.yyyy hh:mm"));
-    const QString loads = QStringLiteral("100,000 T   57,000 VJ");
+    const QString loads = Units::totalsText(sheet.totals());
+    const QString vehicle = sheet.vehicle->caption();
+    const QString fill = VehicleLoad::fillText(VehicleLoad::fills(*sheet.vehicle, sheet.totals()));
     const QString totalKm = NumberFormats::wholeKm(in.totalKm).trimmed() + QStringLiteral(" km");
     const double bottom = 279;
 
@@ -233,8 +236,8 @@ int baseline(const RouteSheetReport::Input &in, std::vector<QImage> &pages)
             b.text(10, 10, 125, 10, QStringLiteral("Trasový list"), 16, true);
             b.text(10, 21, 125, 6, QStringLiteral("Vytištěno: ") + stamp, 10);
             b.text(10, 27, 125, 6, QStringLiteral("Sklad: ") + sheet.store.place, 10, true);
-            b.text(10, 33, 125, 6, QStringLiteral("Vozidlo: ") + in.vehicle, 10);
-            b.text(10, 39, 125, 6, QStringLiteral("Naplnění: ") + in.vehicleFill, 10);
+            b.text(10, 33, 125, 6, QStringLiteral("Vozidlo: ") + vehicle, 10);
+            b.text(10, 39, 125, 6, QStringLiteral("Naplnění: ") + fill, 10);
             b.text(10, 45, 125, 6, QStringLiteral("Náklad: ") + loads, 10);
             b.text(10, 51, 125, 6, QStringLiteral("Zastávek: %1, trasa celkem ").arg(sheet.stops.size()) + totalKm, 10);
             b.qr(152, 10, 48, 40, links.first().url);
@@ -296,8 +299,8 @@ int baseline(const RouteSheetReport::Input &in, std::vector<QImage> &pages)
         if (page == pageCount - 1) {
             b.line(10, y + 1, 200, y + 1, 0.4);
             b.text(10, y + 3, 190, 6, QStringLiteral("Náklad celkem: ") + loads, 10, true);
-            b.text(10, y + 9, 190, 6, QStringLiteral("Vozidlo: ") + in.vehicle, 10);
-            b.text(10, y + 15, 190, 6, QStringLiteral("Naplnění: ") + in.vehicleFill, 10);
+            b.text(10, y + 9, 190, 6, QStringLiteral("Vozidlo: ") + vehicle, 10);
+            b.text(10, y + 15, 190, 6, QStringLiteral("Naplnění: ") + fill, 10);
             b.text(10, y + 20, 190, 6, QStringLiteral("Zpět do skladu 9,40 km, trasa celkem ") + totalKm, 10);
         }
         b.line(10, 280, 200, 280, 0.2);
@@ -345,6 +348,10 @@ int main(int argc, char **argv)
         if (oursCount == 0 || oursCount != baseCount) {
             std::fprintf(stderr, "the two route sheets differ: %d and %d pages\n", oursCount, baseCount);
             return 1;
+        }
+        if (argc > 3) {
+            for (size_t p = 0; p < oursPages.size(); ++p)
+                oursPages[p].save(QStringLiteral("%1/trasa-%2.png").arg(QString::fromLocal8Bit(argv[3])).arg(p + 1));
         }
         const double o = median(oursMs);
         const double b = median(baseMs);

@@ -4,6 +4,7 @@
 #include "app/Units.h"
 #include "output/ListReport.h"
 #include "output/NavigationLinks.h"
+#include "selection/VehicleLoad.h"
 
 namespace trasovka::RouteSheetReport {
 
@@ -22,20 +23,6 @@ QString stopName(int order)
 QString way(const NavigationLinks::Directions &link)
 {
     return stopName(link.fromStop) + QStringLiteral(" → ") + stopName(link.toStop);
-}
-
-// "25,000 T   3,000 VJ": the units with totals, those with something to carry.
-QString unitTotals(const TourSheet &sheet)
-{
-    const QList<TotalUnit> &units = Units::totals();
-    QList<long double> totals(units.size(), 0);
-    for (const SheetStop &stop : sheet.stops) {
-        for (const SheetLine &line : stop.lines) {
-            if (const int index = Units::totalIndex(line.entry.unit); index >= 0)
-                totals[index] += line.entry.quantity;
-        }
-    }
-    return Units::totalsText(totals);
 }
 
 } // namespace
@@ -116,9 +103,11 @@ ReportData data(const Input &input)
     };
     set(QStringLiteral("sklad"), sheet.store.place);
     set(QStringLiteral("datum"), input.printed.toString(QStringLiteral("d.M.yyyy hh:mm")));
-    set(QStringLiteral("vozidlo"), input.vehicle.isEmpty() ? QStringLiteral("bez vozidla") : input.vehicle);
-    set(QStringLiteral("naplneni"), input.vehicleFill);
-    set(QStringLiteral("soucty"), unitTotals(sheet));
+    const QList<long double> totals = sheet.totals();
+    set(QStringLiteral("vozidlo"), sheet.vehicle ? sheet.vehicle->caption() : QStringLiteral("bez vozidla"));
+    set(QStringLiteral("naplneni"),
+        sheet.vehicle ? VehicleLoad::fillText(VehicleLoad::fills(*sheet.vehicle, totals)) : QString());
+    set(QStringLiteral("soucty"), Units::totalsText(totals));
     set(QStringLiteral("km_trasy"), NumberFormats::wholeKm(input.totalKm).trimmed() + QStringLiteral(" km"));
     set(QStringLiteral("km_zpet"), km(input.legKm.value(sheet.stops.size())));
     set(QStringLiteral("zastavek"), QString::number(sheet.stops.size()));

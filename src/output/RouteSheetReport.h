@@ -3,7 +3,7 @@
 // its template and its tests: a row for every line of the tour in visiting
 // order, with its stop's fields beside the line's own (the template's group
 // header shows them once per stop), the variables of the sheet's title and
-// summary, and the map's picture.
+// summary (the vehicle and its fill are the sheet's), and the map's picture.
 
 #include "output/ReportData.h"
 #include "selection/TourSheet.h"
@@ -21,8 +21,6 @@ struct Input {
     // The km of the leg to each stop, then of the way back, and their sum.
     QList<double> legKm;
     double totalKm = 0;
-    QString vehicle;      // "Avia (1A2 3456)"; empty for none
-    QString vehicleFill;  // "25,000 / 24,000 T"...; empty without a vehicle
     QImage map;           // the map with the tour; null when there is none
     QDateTime printed;
 };

@@ -1,5 +1,7 @@
 #include "selection/TourSheet.h"
 
+#include "app/Units.h"
+
 #include "app/Database.h"
 #include "app/DocumentSet.h"
 
@@ -35,6 +37,7 @@ TourSheet TourSheet::make(const Overview &overview, const TourStop &store, const
 {
     TourSheet sheet;
     sheet.store = store;
+    sheet.vehicle = overview.vehicle();
     const QList<OverviewEntry> &entries = overview.entries();
     const TourStops stops = overview.tourStops();
     for (qsizetype s = 0; s < stops.size(); ++s) {
@@ -83,6 +86,18 @@ TourStops TourSheet::tourStops() const
     for (const SheetStop &stop : stops)
         list.append(stop.stop);
     return list;
+}
+
+QList<long double> TourSheet::totals() const
+{
+    QList<long double> sums(Units::totals().size(), 0);
+    for (const SheetStop &stop : stops) {
+        for (const SheetLine &line : stop.lines) {
+            if (const int unit = Units::totalIndex(line.entry.unit); unit >= 0)
+                sums[unit] += line.entry.quantity;
+        }
+    }
+    return sums;
 }
 
 } // namespace trasovka

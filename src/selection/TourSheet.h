@@ -6,11 +6,14 @@
 
 #include "app/TourStop.h"
 #include "selection/Overview.h"
+#include "selection/Vehicle.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace trasovka {
 
@@ -38,6 +41,7 @@ struct SheetStop {
 struct TourSheet {
     TourStop store; // order 0; its gps empty when the store is not located
     QList<SheetStop> stops;
+    std::optional<Vehicle> vehicle; // the overview's; none: "bez vozidla"
 
     // The stops of the overview (Overview::tourStops()) with their lines;
     // a line without details gets empty ones.
@@ -50,6 +54,8 @@ struct TourSheet {
     static QHash<QString, LineDetails> readDetails(DbConnection &connection, const QStringList &ids);
 
     TourStops tourStops() const;
+    // The lines' quantities summed for each row of Units::totals().
+    QList<long double> totals() const;
 };
 
 } // namespace trasovka

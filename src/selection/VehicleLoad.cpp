@@ -16,6 +16,18 @@ long long thousandths(long double value)
     return std::llround(value * 1000);
 }
 
+Fill fillOf(int unit, long double total, long double capacity)
+{
+    Fill f;
+    f.unit = unit;
+    f.total = total;
+    f.capacity = capacity;
+    f.over = isOver(f.total, f.capacity);
+    const long double share = f.capacity > 0 ? f.total / f.capacity : (f.total > 0 ? 1 : 0);
+    f.share = std::clamp<long double>(share, 0, 1);
+    return f;
+}
+
 } // namespace
 
 bool isOver(long double total, long double capacity)
@@ -29,14 +41,7 @@ std::optional<Fill> fill(const Overview &overview, int unit)
     const std::optional<long double> capacity = vehicle ? vehicle->capacity(unit) : std::nullopt;
     if (!capacity || unit < 0 || unit >= overview.totals().size())
         return std::nullopt;
-    Fill f;
-    f.unit = unit;
-    f.total = overview.total(unit);
-    f.capacity = *capacity;
-    f.over = isOver(f.total, f.capacity);
-    const long double share = f.capacity > 0 ? f.total / f.capacity : (f.total > 0 ? 1 : 0);
-    f.share = std::clamp<long double>(share, 0, 1);
-    return f;
+    return fillOf(unit, overview.total(unit), *capacity);
 }
 
 QList<Fill> fills(const Overview &overview)
@@ -47,6 +52,26 @@ QList<Fill> fills(const Overview &overview)
             all.append(*f);
     }
     return all;
+}
+
+QList<Fill> fills(const Vehicle &vehicle, const QList<long double> &totals)
+{
+    QList<Fill> all;
+    for (int unit = 0; unit < totals.size(); ++unit) {
+        if (const std::optional<long double> capacity = vehicle.capacity(unit))
+            all.append(fillOf(unit, totals.at(unit), *capacity));
+    }
+    return all;
+}
+
+QString fillText(const QList<Fill> &fills)
+{
+    QStringList parts;
+    for (const Fill &f : fills) {
+        parts.append(quantityText(f.total) + QStringLiteral(" / ") + quantityText(f.capacity) + QLatin1Char(' ')
+                     + Units::totals().value(f.unit).unit + (f.over ? QStringLiteral(" (nad kapacitu)") : QString()));
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 QList<Excess> overCapacity(const Vehicle &vehicle, const QList<long double> &totals)

@@ -39,6 +39,10 @@ struct Fill {
 std::optional<Fill> fill(const Overview &overview, int unit);
 // The fill of each unit the vehicle has a capacity in, in table order.
 QList<Fill> fills(const Overview &overview);
+// The same for a vehicle and totals (one for each row of Units::totals()).
+QList<Fill> fills(const Vehicle &vehicle, const QList<long double> &totals);
+// "25,500 / 24,000 T (nad kapacitu), 3,000 / 10,000 VJ": the fills as printed.
+QString fillText(const QList<Fill> &fills);
 
 // The units over capacity, in the order of Units::totals(). totals holds a
 // total for each row of that table. Compared in thousandths, as the

@@ -509,7 +509,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     print.centres = [this] { return header->centres(); };
     print.programFolder = m_paths.programFolder;
     print.dataFolder = m_paths.dataFolder;
-    print.routeSheet = [this] { m_tourOutputs->routeSheet(); };
+    print.routeSheet = [this] { m_tourOutputs->routeSheetAfterList(); };
     m_printout->setContext(print);
     m_printout->setWindow(prehld);
     connect(prehld, &Tprehld::printRequested, m_printout, &ListPrintout::suiButton2Click);

@@ -49,4 +49,9 @@ void TourOutputs::routeSheet()
     m_routeSheet->run(sheet());
 }
 
+void TourOutputs::routeSheetAfterList()
+{
+    m_routeSheet->run(sheet(), RouteSheetPrintout::LoadQuestion::AskedAlready);
+}
+
 } // namespace trasovka

@@ -44,6 +44,9 @@ public:
     void exportGpx();
     // "trasový list…"; returns once it is done.
     void routeSheet();
+    // The same offered after the list's preview: the load's question has
+    // been answered there.
+    void routeSheetAfterList();
 
 private:
     TourSheet sheet();

@@ -61,8 +61,8 @@ void TestRouteSheetReport::rowsFollowTheTourLineByLine()
     input.sheet = TourSheet::make(overview, kStore, details);
     input.legKm = {88.4, 61.25, 35.0};
     input.totalKm = 184.65;
-    input.vehicle = QStringLiteral("Avia (1A2 3456)");
-    input.vehicleFill = QStringLiteral("25,500 / 24,000 T");
+    // No limit in KG: only T is filled.
+    input.sheet.vehicle = Vehicle{7, QStringLiteral("Avia"), QStringLiteral("1A2 3456"), {24.0L, std::nullopt, 10.0L}};
     input.printed = QDateTime(QDate(2026, 12, 14), QTime(6, 45));
     QImage map(40, 30, QImage::Format_RGB32);
     map.fill(Qt::white);
@@ -91,7 +91,7 @@ void TestRouteSheetReport::rowsFollowTheTourLineByLine()
     QCOMPARE(variable(data, "sklad"), QStringLiteral("Jihlava"));
     QCOMPARE(variable(data, "datum"), QStringLiteral("14.12.2026 06:45"));
     QCOMPARE(variable(data, "vozidlo"), QStringLiteral("Avia (1A2 3456)"));
-    QCOMPARE(variable(data, "naplneni"), QStringLiteral("25,500 / 24,000 T"));
+    QCOMPARE(variable(data, "naplneni"), QStringLiteral("25,500 / 24,000 T (nad kapacitu), 0,000 / 10,000 L"));
     QCOMPARE(variable(data, "soucty"), QStringLiteral("25,500 T   1 500,000 KG"));
     QCOMPARE(variable(data, "km_trasy"), QStringLiteral("185 km"));
     QCOMPARE(variable(data, "km_zpet"), QStringLiteral("35,00"));

@@ -6,6 +6,7 @@
 #include "output/ReportFile.h"
 #include "output/RouteSheetReport.h"
 #include "selection/TourSheet.h"
+#include "selection/VehicleLoad.h"
 #include "web/DistanceCache.h"
 #include "web/RouteDistances.h"
 
@@ -41,11 +42,19 @@ void RouteSheetPrintout::setContext(const Context &context)
     m_cache->setDays(context.services.distanceCacheDays);
 }
 
-void RouteSheetPrintout::run(const TourSheet &sheet)
+void RouteSheetPrintout::run(const TourSheet &sheet, LoadQuestion question)
 {
     if (sheet.stops.isEmpty()) {
         ShowError(QStringLiteral("Přehled je prázdný, trasa nemá žádné zastávky."), kSheetCaption);
         return;
+    }
+    if (question == LoadQuestion::Ask && sheet.vehicle) {
+        const QList<VehicleLoad::Excess> excess = VehicleLoad::overCapacity(*sheet.vehicle, sheet.totals());
+        if (!excess.isEmpty()
+            && MessageBox::question(m_window, kSheetCaption, VehicleLoad::question(*sheet.vehicle, excess),
+                                    MessageBox::Yes | MessageBox::No, MessageBox::No)
+                   != MessageBox::Yes)
+            return;
     }
     QString problem;
     const std::optional<TourStop> store =
@@ -77,8 +86,6 @@ void RouteSheetPrintout::run(const TourSheet &sheet)
     input.sheet = sheet;
     input.legKm = m_route->summary().legKm;
     input.totalKm = m_route->summary().totalKm;
-    input.vehicle = m_context.vehicle ? m_context.vehicle() : QString();
-    input.vehicleFill = m_context.vehicleFill ? m_context.vehicleFill() : QString();
     input.map = picture(pictured);
     input.printed = Clock::now();
     ReportWindows::show(m_window, report, RouteSheetReport::data(input), m_context.file, m_designer);

@@ -37,9 +37,6 @@ public:
         // A picture of the map with these stops drawn; done gets a null
         // image when there is none. Called back exactly once.
         std::function<void(const TourStops &, std::function<void(const QImage &)>)> mapPicture;
-        // The tour's vehicle ("Avia (1A2 3456)") and its fill; empty for none.
-        std::function<QString()> vehicle;
-        std::function<QString()> vehicleFill;
         ServiceSettings services;
         QString replyFile; // google.txt of this run
         ReportWindows::Template file{QString(), QString(), QStringLiteral("trasa.fr3")};
@@ -52,9 +49,12 @@ public:
     void setWindow(QWidget *window) { m_window = window; }
     void setDesignerMode(bool designer) { m_designer = designer; }
 
+    // Whether a load over the vehicle's capacity is asked about first; the
+    // list's printout, which offers the sheet, has asked already.
+    enum class LoadQuestion { Ask, AskedAlready };
     // The command for this tour; returns once the preview is closed, or the
-    // run was stopped or failed (said so).
-    void run(const TourSheet &sheet);
+    // run was stopped, declined or failed (said so).
+    void run(const TourSheet &sheet, LoadQuestion question = LoadQuestion::Ask);
 
 private:
     // Measures the tour in a modal progress window; false when it failed
