@@ -2,10 +2,12 @@
 # Takes the screenshots of the user guide (docs/img/*.png) from the demo on a
 # virtual screen, as a dispatcher would click through it: the map with the
 # store, the choice of a place's documents, the overview, the ordered tour,
-# the print preview.
+# the tour's vehicle over its capacity, the route sheet, the tour as GPX read
+# by gpsbabel, the print preview.
 #   scripts/screenshots.sh [OUT_DIR]     (default docs/img)
 #
-# It sets up the demo (scripts/demo.sh --setup-only), starts the program with
+# It sets up the demo afresh (scripts/demo.sh --setup-only --reset-db: the
+# markers are where a fresh demo has them), starts the program with
 # a fresh user folder on Xvfb display :97 (1600 x 1000) and clicks at the
 # places where the demo's windows and markers are on that screen. Run it again
 # whenever the windows change, and look at the pictures before committing them.
@@ -18,13 +20,19 @@ out=$(realpath -m "${1:-$root/docs/img}")
 display=${TRASOVKA_SCREENSHOT_DISPLAY:-:97}
 stub_port=${TRASOVKA_DEMO_STUB_PORT:-8765}
 
-bash "$scripts/demo.sh" --setup-only
+bash "$scripts/demo.sh" --setup-only --reset-db
+db_dir=${TRASOVKA_DEMO_DB_DIR:-$build/demo-db}
+demo_sql() {
+  "$(command -v mariadb || command -v mysql)" --no-defaults --socket="$db_dir/mysqld.sock" -uroot \
+    --default-character-set=utf8mb4 zemdat -e "$1"
+}
 apt_missing=()
 command -v xdotool >/dev/null 2>&1 || apt_missing+=(xdotool)
+command -v gpsbabel >/dev/null 2>&1 || apt_missing+=(gpsbabel)
 if [ ${#apt_missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${apt_missing[@]}"
 fi
-cmake --build "$build" --target trasovka_screen_grab >/dev/null
+cmake --build "$build" --target trasovka_screen_grab trasovka_text_window >/dev/null
 grab="$build/tools/trasovka-screen-grab"
 mkdir -p "$out"
 
@@ -91,6 +99,9 @@ click 735 52    # "ukázat": the store on the map
 click 1083 59   # "aktualizovat"
 sleep 8
 shot mapa "${main_area[@]}"
+# A vehicle of the office (the program made its table at the connection):
+# the overview's box reads it when the overview first shows.
+demo_sql "INSERT INTO mapa_vozidla (nazev, spz, kapacita_t, kapacita_vj) VALUES ('Avia', '1J2 3456', 200, 400)"
 
 # Ten places, in no particular order; the first has several documents.
 choose_place 664 213 shot
@@ -102,6 +113,53 @@ shot prehled "${both_area[@]}"
 click 1109 513  # "optimalizovat pořadí"
 sleep 4
 shot trasa "${both_area[@]}"
+
+# The tour's vehicle, picked in the box under the lists: over capacity in T.
+click 1305 473
+sleep 1
+xdotool key Down Return
+sleep 1.5
+shot vozidlo "${both_area[@]}"
+
+# The route sheet: the first command under "…"; the load is over capacity.
+click 1535 513
+sleep 1
+xdotool key Down Return
+sleep 1.5
+xdotool key alt+a  # go on
+sleep 10
+shot trasovy-list 590 0 1000 900
+xdotool key Escape
+sleep 2
+
+# The tour as GPX under the name the program proposes, read back by gpsbabel.
+click 1535 513
+sleep 1
+xdotool key Down Down Return
+sleep 2
+xdotool key Return # the proposed file
+sleep 2
+xdotool key Return # "Trasa je uložena…"
+sleep 1
+gpx=$(find "$HOME" -name 'trasa-*.gpx' | head -n 1)
+if [ -n "$gpx" ]; then
+  # The waypoints, then the route (-r), as a terminal would show them.
+  (cd "$(dirname "$gpx")"
+   name=$(basename "$gpx")
+   echo "\$ gpsbabel -i gpx -f $name -o unicsv -F -"
+   gpsbabel -i gpx -f "$name" -o unicsv -F -
+   echo
+   echo "\$ gpsbabel -r -i gpx -f $name -o unicsv -F -"
+   gpsbabel -r -i gpx -f "$name" -o unicsv -F -) >"$work/gpx.txt"
+  "$build/tools/trasovka-text-window" "gpsbabel" <"$work/gpx.txt" &
+  pids+=($!)
+  wait_for_window "gpsbabel"
+  sleep 1
+  shot gpx 0 0 1040 600
+  kill "${pids[-1]}"
+else
+  echo "screenshots.sh: no GPX file was saved" >&2
+fi
 
 # The printout of two places.
 click 1466 513  # "zrušit vše"
@@ -115,6 +173,8 @@ sleep 6
 shot tisk 590 0 1000 900
 xdotool key Escape
 sleep 2
+xdotool key Escape # no route sheet
+sleep 1
 xdotool key Escape # not saved
 sleep 1
 echo "Screenshots written to $out"
