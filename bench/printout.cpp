@@ -6,14 +6,16 @@
 // Ours: a 2,000-entry list of orders with document barcodes, as the list
 // printout fills it, goes through the shipped seznam.fr3: the template is
 // read, laid out and written as PDF with QPdfWriter. The baseline writes the
-// same pages (the same texts with the same fonts at the same places, the same
-// lines, the same zint barcodes) with a plain loop of QPainter calls whose
+// same pages (the same texts with the same fonts at the same places, each
+// cell clipped to its box, the same lines, the same zint barcodes) with a plain loop of QPainter calls whose
 // positions are written into it, and no template, layout or expressions.
 // Both run alternately after a warm-up; the medians count. Prints both times,
 // the page counts and file sizes, and, last, ratio=<ours/baseline>.
 
+#include "app/NumberFormats.h"
 #include "output/Barcodes.h"
 #include "output/ReportData.h"
+#include "output/ListReport.h"
 #include "output/ReportFile.h"
 #include "output/ReportLayout.h"
 
@@ -40,13 +42,16 @@ const QString kStamp = QStringLiteral("05.11.2023 10:30:15");
 const QString kCentres = QStringLiteral("Jihlava, Třebíč, Žďár nad Sázavou");
 
 struct Entry {
-    QString label, barcode, customer, postCode, postOffice, store;
+    QString label, barcode, customer, postCode, postOffice, store, goods, quantity, unit;
 };
 
 std::vector<Entry> entries(int count)
 {
     static const char *const customers[] = {"ZD Velká Bíteš", "Jemnická zemědělská, a.s.", "ZD Mořkovice",
                                             "Zemědělské družstvo Žďár nad Sázavou, družstvo", "ZD Svitavy"};
+    static const char *const goods[] = {"Pšenice ozimá Bohemia C1", "Ječmen jarní Bojos", "Kukuřice LG 31.205",
+                                        "Řepka ozimá Atora F1", "Mořidlo Vitavax 2000"};
+    static const char *const units[] = {"T", "VJ", "L", "KG"};
     static const char *const offices[] = {"Velká Bíteš", "Jemnice", "Morkovice-Slížany", "Žďár nad Sázavou", "Svitavy"};
     std::vector<Entry> list;
     for (int i = 0; i < count; ++i) {
@@ -57,6 +62,9 @@ std::vector<Entry> entries(int count)
         e.postCode = QStringLiteral("%1 %2").arg(591 + i % 90).arg(i % 100, 2, 10, QLatin1Char('0'));
         e.postOffice = QString::fromUtf8(offices[i % 5]);
         e.store = QStringLiteral("sklad %1").arg(i % 4);
+        e.goods = QString::fromUtf8(goods[i % 5]);
+        e.quantity = QStringLiteral("%1.%2").arg(1 + i % 40).arg(i % 1000, 3, 10, QLatin1Char('0'));
+        e.unit = QString::fromLatin1(units[i % 4]);
         list.push_back(e);
     }
     return list;
@@ -69,18 +77,22 @@ ReportData reportData(const std::vector<Entry> &list)
     data.fields = QStringList{QStringLiteral("id"),         QStringLiteral("identrad"),   QStringLiteral("typ"),
                               QStringLiteral("cislodokla"), QStringLiteral("vlozil"),     QStringLiteral("carkod"),
                               QStringLiteral("cislodokla"), QStringLiteral("dealer"),     QStringLiteral("odb_podnik"),
-                              QStringLiteral("odb_psc"),    QStringLiteral("odb_posta"), QStringLiteral("odb_sklad")};
+                              QStringLiteral("odb_psc"),    QStringLiteral("odb_posta"), QStringLiteral("odb_sklad"),
+                              QStringLiteral("nazevosiva"), QStringLiteral("mnozstvi"),  QStringLiteral("mj")};
     int id = 0;
     for (const Entry &e : list) {
         ++id;
         data.rows.append(QStringList{QString::number(id), QString::number(158300 + id), QStringLiteral("OBJ"), e.label,
                                      QStringLiteral("2023-11-05 10:30:15"), e.barcode, e.label.section(u'/', 0, 0),
-                                     e.label.section(u'/', 1), e.customer, e.postCode, e.postOffice, e.store});
+                                     e.label.section(u'/', 1), e.customer, e.postCode, e.postOffice, e.store,
+                                     e.goods, e.quantity, e.unit});
     }
     data.variables.insert(QStringLiteral("typ"), QStringLiteral("'příkazy'"));
     data.variables.insert(QStringLiteral("skupina"), QStringLiteral("'N'"));
     data.variables.insert(QStringLiteral("Stred"), QLatin1Char('\'') + kCentres + QLatin1Char('\''));
     data.variables.insert(QStringLiteral("datumcas"), QLatin1Char('\'') + kStamp + QLatin1Char('\''));
+    // As the printout sets it once it has the rows.
+    data.variables.insert(QStringLiteral("soucty"), ListReport::quotedText(ListReport::unitTotals(data)));
     data.printed = kPrinted;
     return data;
 }
@@ -116,6 +128,19 @@ public:
         m_painter.setFont(font(points, bold));
         m_painter.drawText(QRectF((x + 0.5) * 100, y * 100, (w - 1) * 100, h * 100), flags, text);
     }
+    // The table's cells: the narrow face, each cell clipped to its box.
+    void cell(double x, double y, double w, double h, const QString &text, double points, bool bold = false,
+              int flags = Qt::AlignLeft | Qt::AlignVCenter, bool italic = false)
+    {
+        if (text.isEmpty())
+            return;
+        m_painter.setFont(font(points, bold, true, italic));
+        const QRectF box((x + 0.5) * 100, y * 100, (w - 1) * 100, h * 100);
+        m_painter.save();
+        m_painter.setClipRect(box);
+        m_painter.drawText(box, flags, text);
+        m_painter.restore();
+    }
     void line(double x1, double y1, double x2, double y2, double width)
     {
         QPen pen(Qt::black, width * 100);
@@ -136,14 +161,15 @@ public:
     }
 
 private:
-    const QFont &font(double points, bool bold)
+    const QFont &font(double points, bool bold, bool narrow = false, bool italic = false)
     {
-        const int key = int(points * 10) * 2 + (bold ? 1 : 0);
+        const int key = int(points * 10) * 8 + (bold ? 1 : 0) + (narrow ? 2 : 0) + (italic ? 4 : 0);
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
-            QFont f(QStringLiteral("DejaVu Sans"));
+            QFont f(narrow ? QStringLiteral("Liberation Sans Narrow") : QStringLiteral("DejaVu Sans"));
             f.setPixelSize(int(std::lround(points * 25.4 / 72 * 100)));
             f.setBold(bold);
+            f.setItalic(italic);
             f.setHintingPreference(QFont::PreferNoHinting);
             it = m_fonts.insert(key, f);
         }
@@ -154,7 +180,7 @@ private:
     QHash<int, QFont> m_fonts;
 };
 
-int baseline(const std::vector<Entry> &list, const QString &pdfPath)
+int baseline(const std::vector<Entry> &list, const QString &totals, const QString &pdfPath)
 {
     QPdfWriter pdf(pdfPath);
     pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
@@ -190,29 +216,38 @@ int baseline(const std::vector<Entry> &list, const QString &pdfPath)
             y = 18;
         }
         b.line(10, y, 200, y, 0.3);
-        b.text(10, y, 8, 7, QStringLiteral("Č."), 9, true, Qt::AlignRight | Qt::AlignVCenter);
-        b.text(18, y, 24, 7, QStringLiteral("Doklad"), 9, true);
-        b.text(42, y, 50, 7, QStringLiteral("Odběratel"), 9, true);
-        b.text(92, y, 13, 7, QStringLiteral("PSČ"), 9, true);
-        b.text(105, y, 32, 7, QStringLiteral("Pošta"), 9, true);
-        b.text(137, y, 15, 7, QStringLiteral("Sklad"), 9, true);
-        b.text(152, y, 48, 7, QStringLiteral("Čárový kód"), 9, true, Qt::AlignCenter);
+        const int right = Qt::AlignRight | Qt::AlignVCenter;
+        const int wrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        b.cell(10, y, 7, 7, QStringLiteral("Č."), 8, true, right);
+        b.cell(17.5, y, 19, 7, QStringLiteral("Doklad"), 8, true);
+        b.cell(36.5, y, 32, 7, QStringLiteral("Odběratel"), 8, true);
+        b.cell(69.5, y, 9.5, 7, QStringLiteral("PSČ"), 8, true);
+        b.cell(79, y, 23, 7, QStringLiteral("Pošta, sklad"), 8, true);
+        b.cell(102, y, 25, 7, QStringLiteral("Zboží"), 8, true);
+        b.cell(127, y, 16, 7, QStringLiteral("Množství"), 8, true, right);
+        b.cell(144, y, 7.5, 7, QStringLiteral("MJ"), 8, true);
+        b.cell(152, y, 48, 7, QStringLiteral("Čárový kód"), 8, true, Qt::AlignCenter);
         b.line(10, y + 7, 200, y + 7, 0.3);
         y += 7;
         const int capacity = page == 0 ? perFirstPage : perPage;
         for (int i = 0; i < capacity && row < rows; ++i, ++row, y += 11) {
             const Entry &e = list[size_t(row)];
-            b.text(10, y, 8, 11, QString::number(row + 1) + QLatin1Char('.'), 9, false, Qt::AlignRight | Qt::AlignVCenter);
-            b.text(18, y, 24, 11, e.label, 9);
-            b.text(42, y, 50, 11, e.customer, 9, false, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
-            b.text(92, y, 13, 11, e.postCode, 9);
-            b.text(105, y, 32, 11, e.postOffice, 9, false, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
-            b.text(137, y, 15, 11, e.store, 9);
+            b.cell(10, y, 7, 11, QString::number(row + 1) + QLatin1Char('.'), 8, false, right);
+            b.cell(17.5, y, 19, 11, e.label, 8);
+            b.cell(36.5, y, 32, 11, e.customer, 8, false, wrapped);
+            b.cell(69.5, y, 9.5, 11, e.postCode, 8);
+            b.cell(79, y + 1, 23, 5, e.postOffice, 8);
+            b.cell(79, y + 5.5, 23, 4.5, e.store, 7, false, Qt::AlignLeft | Qt::AlignVCenter, true);
+            b.cell(102, y, 25, 11, e.goods, 8, false, wrapped);
+            b.cell(127, y, 16, 11, NumberFormats::quantity(e.quantity.toDouble()).trimmed(), 8, false, right);
+            b.cell(144, y, 7.5, 11, e.unit, 8);
             b.barcode(152, y + 0.8, 48, 9.6, e.barcode);
             b.line(10, y + 11, 200, y + 11, 0.1);
         }
-        if (row == rows && page == pages - 1)
-            b.text(10, y + 3, 190, 6, QStringLiteral("Počet dokladů: %1").arg(rows), 10, true);
+        if (row == rows && page == pages - 1) {
+            b.text(10, y + 3, 55, 6, QStringLiteral("Počet dokladů: %1").arg(rows), 10, true);
+            b.text(65, y + 3, 135, 6, QStringLiteral("Celkem: ") + totals, 10, true, Qt::AlignRight | Qt::AlignVCenter);
+        }
         b.line(10, 280, 200, 280, 0.2);
         b.text(10, 281, 130, 6, QStringLiteral("Seznam – příkazy, ") + kStamp, 8);
         b.text(140, 281, 60, 6, QStringLiteral("strana %1 / %2").arg(page + 1).arg(pages), 9, false,
@@ -241,11 +276,12 @@ int main(int argc, char **argv)
     const QString basePdf = dir.filePath(QStringLiteral("baseline.pdf"));
     const std::vector<Entry> list = entries(count);
     const ReportData data = reportData(list);
+    const QString totals = ListReport::unitTotals(data);
 
     try {
         // Warm-up: fonts, zint, the PDF engine.
         ours(data, oursPdf);
-        baseline(list, basePdf);
+        baseline(list, totals, basePdf);
         std::vector<double> oursMs, baseMs;
         int oursPages = 0, basePages = 0;
         for (int i = 0; i < repetitions; ++i) {
@@ -254,7 +290,7 @@ int main(int argc, char **argv)
             oursPages = ours(data, oursPdf);
             oursMs.push_back(double(timer.nsecsElapsed()) / 1e6);
             timer.restart();
-            basePages = baseline(list, basePdf);
+            basePages = baseline(list, totals, basePdf);
             baseMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
         if (oursPages == 0 || oursPages != basePages) {

@@ -83,6 +83,14 @@ QString withoutLineEnd(QString line)
     return line;
 }
 
+// One line well narrower than the width: nothing to break, cut or measure
+// further.
+bool isShortLine(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    return !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(QChar::LineSeparator)
+        && metrics.horizontalAdvance(text) < width - kUnitsPerMm;
+}
+
 } // namespace
 
 QRectF units(const QRectF &mm)
@@ -117,8 +125,12 @@ QString fit(const QString &text, const QFont &font, const QSizeF &boxMm, Qt::Ali
 {
     if (text.isEmpty())
         return text;
-    const QString normal = normalised(text);
     const double width = innerWidth(boxMm.width() * kUnitsPerMm);
+    // Most cells hold one line well narrower than their box: that needs no
+    // breaking into lines (the first line always shows).
+    if (isShortLine(text, QFontMetricsF(font), width))
+        return text;
+    const QString normal = normalised(text);
     const double height = boxMm.height() * kUnitsPerMm;
     QTextLayout layout(forLayout(normal), font);
     breakLines(layout, width, alignment, wordWrap);
@@ -186,6 +198,14 @@ void draw(QPainter &painter, const QRectF &box, const QString &text, const QFont
     if (text.isEmpty() || box.isEmpty())
         return;
     const double width = innerWidth(box.width());
+    // A short line inside its box is drawn as it stands, without a clip
+    // (which every PDF page would carry for each text otherwise).
+    if (const QFontMetricsF metrics(font); metrics.height() <= box.height() && isShortLine(text, metrics, width)) {
+        painter.setFont(font);
+        const QRectF inner(box.left() + (box.width() - width) / 2, box.top(), width, box.height());
+        painter.drawText(inner, int(alignment) | Qt::TextSingleLine, text);
+        return;
+    }
     QTextLayout layout(forLayout(normalised(text)), font);
     breakLines(layout, width, alignment, wordWrap);
     if (layout.lineCount() == 0)
