@@ -13,11 +13,12 @@
 // the page counts and file sizes, and, last, ratio=<ours/baseline>.
 
 #include "app/NumberFormats.h"
-#include "output/Barcodes.h"
 #include "output/ReportData.h"
 #include "output/ListReport.h"
 #include "output/ReportFile.h"
 #include "output/ReportLayout.h"
+
+#include "BaselinePainter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,71 +116,6 @@ int ours(const ReportData &data, const QString &pdfPath)
 
 // --- the baseline: the same pages, every position written in ----------------
 
-class Baseline {
-public:
-    explicit Baseline(QPainter &painter) : m_painter(painter) {}
-
-    // Positions in millimetres; the painter is scaled to hundredths of one.
-    void text(double x, double y, double w, double h, const QString &text, double points, bool bold = false,
-              int flags = Qt::AlignLeft | Qt::AlignVCenter)
-    {
-        if (text.isEmpty())
-            return;
-        m_painter.setFont(font(points, bold));
-        m_painter.drawText(QRectF((x + 0.5) * 100, y * 100, (w - 1) * 100, h * 100), flags, text);
-    }
-    // The table's cells: the narrow face, each cell clipped to its box.
-    void cell(double x, double y, double w, double h, const QString &text, double points, bool bold = false,
-              int flags = Qt::AlignLeft | Qt::AlignVCenter, bool italic = false)
-    {
-        if (text.isEmpty())
-            return;
-        m_painter.setFont(font(points, bold, true, italic));
-        const QRectF box((x + 0.5) * 100, y * 100, (w - 1) * 100, h * 100);
-        m_painter.save();
-        m_painter.setClipRect(box);
-        m_painter.drawText(box, flags, text);
-        m_painter.restore();
-    }
-    void line(double x1, double y1, double x2, double y2, double width)
-    {
-        QPen pen(Qt::black, width * 100);
-        pen.setCapStyle(Qt::FlatCap);
-        m_painter.setPen(pen);
-        m_painter.drawLine(QLineF(x1 * 100, y1 * 100, x2 * 100, y2 * 100));
-        m_painter.setPen(Qt::black);
-    }
-    void barcode(double x, double y, double w, double h, const QString &value)
-    {
-        const double textHeight = 7 * 1.2 * 25.4 / 72;
-        const auto bars = Barcodes::bars(QStringLiteral("code128"), value, QRectF(x, y, w, h - textHeight));
-        if (bars)
-            for (const QRectF &bar : *bars)
-                m_painter.fillRect(QRectF(bar.x() * 100, bar.y() * 100, bar.width() * 100, bar.height() * 100),
-                                   Qt::black);
-        text(x, y + h - textHeight, w, textHeight, value, 7, false, Qt::AlignCenter);
-    }
-
-private:
-    const QFont &font(double points, bool bold, bool narrow = false, bool italic = false)
-    {
-        const int key = int(points * 10) * 8 + (bold ? 1 : 0) + (narrow ? 2 : 0) + (italic ? 4 : 0);
-        auto it = m_fonts.find(key);
-        if (it == m_fonts.end()) {
-            QFont f(narrow ? QStringLiteral("Liberation Sans Narrow") : QStringLiteral("DejaVu Sans"));
-            f.setPixelSize(int(std::lround(points * 25.4 / 72 * 100)));
-            f.setBold(bold);
-            f.setItalic(italic);
-            f.setHintingPreference(QFont::PreferNoHinting);
-            it = m_fonts.insert(key, f);
-        }
-        return *it;
-    }
-
-    QPainter &m_painter;
-    QHash<int, QFont> m_fonts;
-};
-
 int baseline(const std::vector<Entry> &list, const QString &totals, const QString &pdfPath)
 {
     QPdfWriter pdf(pdfPath);
@@ -198,7 +134,7 @@ int baseline(const std::vector<Entry> &list, const QString &totals, const QStrin
     QPainter painter(&pdf);
     const double pxPerMm = pdf.resolution() / 25.4;
     painter.scale(pxPerMm / 100, pxPerMm / 100);
-    Baseline b(painter);
+    BaselinePainter b(painter);
     int row = 0;
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
@@ -216,31 +152,36 @@ int baseline(const std::vector<Entry> &list, const QString &totals, const QStrin
             y = 18;
         }
         b.line(10, y, 200, y, 0.3);
+        using Style = BaselinePainter::Style;
+        const int left = Qt::AlignLeft | Qt::AlignVCenter;
         const int right = Qt::AlignRight | Qt::AlignVCenter;
         const int wrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
-        b.cell(10, y, 7, 7, QStringLiteral("Č."), 8, true, right);
-        b.cell(17.5, y, 19, 7, QStringLiteral("Doklad"), 8, true);
-        b.cell(36.5, y, 32, 7, QStringLiteral("Odběratel"), 8, true);
-        b.cell(69.5, y, 9.5, 7, QStringLiteral("PSČ"), 8, true);
-        b.cell(79, y, 23, 7, QStringLiteral("Pošta, sklad"), 8, true);
-        b.cell(102, y, 25, 7, QStringLiteral("Zboží"), 8, true);
-        b.cell(127, y, 16, 7, QStringLiteral("Množství"), 8, true, right);
-        b.cell(144, y, 7.5, 7, QStringLiteral("MJ"), 8, true);
-        b.cell(152, y, 48, 7, QStringLiteral("Čárový kód"), 8, true, Qt::AlignCenter);
+        const Style head{8, true, left, false, true}, headRight{8, true, right, false, true};
+        const Style plain{8, false, left, false, true}, plainRight{8, false, right, false, true};
+        const Style plainWrapped{8, false, wrapped, false, true}, store{7, false, left, true, true};
+        b.cell(10, y, 7, 7, QStringLiteral("Č."), headRight);
+        b.cell(17.5, y, 19, 7, QStringLiteral("Doklad"), head);
+        b.cell(36.5, y, 32, 7, QStringLiteral("Odběratel"), head);
+        b.cell(69.5, y, 9.5, 7, QStringLiteral("PSČ"), head);
+        b.cell(79, y, 23, 7, QStringLiteral("Pošta, sklad"), head);
+        b.cell(102, y, 25, 7, QStringLiteral("Zboží"), head);
+        b.cell(127, y, 16, 7, QStringLiteral("Množství"), headRight);
+        b.cell(144, y, 7.5, 7, QStringLiteral("MJ"), head);
+        b.cell(152, y, 48, 7, QStringLiteral("Čárový kód"), Style{8, true, Qt::AlignCenter, false, true});
         b.line(10, y + 7, 200, y + 7, 0.3);
         y += 7;
         const int capacity = page == 0 ? perFirstPage : perPage;
         for (int i = 0; i < capacity && row < rows; ++i, ++row, y += 11) {
             const Entry &e = list[size_t(row)];
-            b.cell(10, y, 7, 11, QString::number(row + 1) + QLatin1Char('.'), 8, false, right);
-            b.cell(17.5, y, 19, 11, e.label, 8);
-            b.cell(36.5, y, 32, 11, e.customer, 8, false, wrapped);
-            b.cell(69.5, y, 9.5, 11, e.postCode, 8);
-            b.cell(79, y + 1, 23, 5, e.postOffice, 8);
-            b.cell(79, y + 5.5, 23, 4.5, e.store, 7, false, Qt::AlignLeft | Qt::AlignVCenter, true);
-            b.cell(102, y, 25, 11, e.goods, 8, false, wrapped);
-            b.cell(127, y, 16, 11, NumberFormats::quantity(e.quantity.toDouble()).trimmed(), 8, false, right);
-            b.cell(144, y, 7.5, 11, e.unit, 8);
+            b.cell(10, y, 7, 11, QString::number(row + 1) + QLatin1Char('.'), plainRight);
+            b.cell(17.5, y, 19, 11, e.label, plain);
+            b.cell(36.5, y, 32, 11, e.customer, plainWrapped);
+            b.cell(69.5, y, 9.5, 11, e.postCode, plain);
+            b.cell(79, y + 1, 23, 5, e.postOffice, plain);
+            b.cell(79, y + 5.5, 23, 4.5, e.store, store);
+            b.cell(102, y, 25, 11, e.goods, plainWrapped);
+            b.cell(127, y, 16, 11, NumberFormats::quantity(e.quantity.toDouble()).trimmed(), plainRight);
+            b.cell(144, y, 7.5, 11, e.unit, plain);
             b.barcode(152, y + 0.8, 48, 9.6, e.barcode);
             b.line(10, y + 11, 200, y + 11, 0.1);
         }

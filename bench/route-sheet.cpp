@@ -16,12 +16,13 @@
 
 #include "app/NumberFormats.h"
 #include "app/Units.h"
-#include "output/Barcodes.h"
 #include "output/NavigationLinks.h"
 #include "output/ReportFile.h"
 #include "output/ReportLayout.h"
 #include "output/RouteSheetReport.h"
 #include "selection/VehicleLoad.h"
+
+#include "BaselinePainter.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -127,66 +128,6 @@ int ours(const RouteSheetReport::Input &in, std::vector<QImage> &pages)
 
 // --- the baseline: the same pages, every position written in ----------------
 
-class Baseline {
-public:
-    explicit Baseline(QPainter &painter) : m_painter(painter) {}
-
-    // Positions in millimetres from the page's corner (margins included); the
-    // painter is scaled to hundredths of one.
-    void text(double x, double y, double w, double h, const QString &text, double points, bool bold = false,
-              int flags = Qt::AlignLeft | Qt::AlignVCenter)
-    {
-        if (text.isEmpty())
-            return;
-        m_painter.setFont(font(points, bold));
-        const QRectF box((x + 0.5) * 100, y * 100, (w - 1) * 100, h * 100);
-        m_painter.save();
-        m_painter.setClipRect(box);
-        m_painter.drawText(box, flags, text);
-        m_painter.restore();
-    }
-    void line(double x1, double y1, double x2, double y2, double width)
-    {
-        QPen pen(Qt::black, width * 100);
-        pen.setCapStyle(Qt::FlatCap);
-        m_painter.setPen(pen);
-        m_painter.drawLine(QLineF(x1 * 100, y1 * 100, x2 * 100, y2 * 100));
-        m_painter.setPen(Qt::black);
-    }
-    void qr(double x, double y, double w, double h, const QString &value)
-    {
-        if (const auto bars = Barcodes::bars(QStringLiteral("qrcode"), value, QRectF(x, y, w, h)))
-            for (const QRectF &bar : *bars)
-                m_painter.fillRect(QRectF(bar.x() * 100, bar.y() * 100, bar.width() * 100, bar.height() * 100),
-                                   Qt::black);
-    }
-    void image(double x, double y, double w, double h, const QImage &image)
-    {
-        QSizeF size = QSizeF(image.size()).scaled(w * 100, h * 100, Qt::KeepAspectRatio);
-        m_painter.drawImage(QRectF(x * 100 + (w * 100 - size.width()) / 2, y * 100 + (h * 100 - size.height()) / 2,
-                                   size.width(), size.height()),
-                            image);
-    }
-
-private:
-    const QFont &font(double points, bool bold)
-    {
-        const int key = int(points * 10) * 2 + (bold ? 1 : 0);
-        auto it = m_fonts.find(key);
-        if (it == m_fonts.end()) {
-            QFont f(QStringLiteral("DejaVu Sans"));
-            f.setPixelSize(int(std::lround(points * 25.4 / 72 * 100)));
-            f.setBold(bold);
-            f.setHintingPreference(QFont::PreferNoHinting);
-            it = m_fonts.insert(key, f);
-        }
-        return *it;
-    }
-
-    QPainter &m_painter;
-    QHash<int, QFont> m_fonts;
-};
-
 struct Row {
     int stop;      // index into the sheet's stops
     bool header;   // the stop's header with its first line
@@ -230,7 +171,7 @@ int baseline(const RouteSheetReport::Input &in, std::vector<QImage> &pages)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.scale(pxPerMm / 100, pxPerMm / 100);
-        Baseline b(painter);
+        BaselinePainter b(painter);
         double top = 10;
         if (page == 0) {
             b.text(10, 10, 125, 10, QStringLiteral("Trasový list"), 16, true);
@@ -287,12 +228,12 @@ int baseline(const RouteSheetReport::Input &in, std::vector<QImage> &pages)
                     y += 27;
                 }
                 const SheetLine &line = stop.lines.at(row.line);
-                b.text(20, y, 26, 5.5, line.entry.label(), 9);
-                b.text(46, y, 56, 5.5, line.details.customer, 9);
-                b.text(102, y, 60, 5.5, line.details.goods, 9);
-                b.text(162, y, 26, 5.5, NumberFormats::quantity(line.entry.quantity).trimmed(), 9, false,
-                       Qt::AlignRight | Qt::AlignVCenter);
-                b.text(190, y, 10, 5.5, line.entry.unit, 9);
+                const BaselinePainter::Style cell{9}, right{9, false, Qt::AlignRight | Qt::AlignVCenter};
+                b.cell(20, y, 26, 5.5, line.entry.label(), cell);
+                b.cell(46, y, 56, 5.5, line.details.customer, cell);
+                b.cell(102, y, 60, 5.5, line.details.goods, cell);
+                b.cell(162, y, 26, 5.5, NumberFormats::quantity(line.entry.quantity).trimmed(), right);
+                b.cell(190, y, 10, 5.5, line.entry.unit, cell);
                 y += 5.5;
             }
         }

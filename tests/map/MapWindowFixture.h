@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QtTest>
@@ -48,6 +49,20 @@ inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Pixels of the tour's line colour (#9c27b0, drawn translucent over the map).
+inline int tourPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 120 && c.red() < 190 && c.green() < 90 && c.blue() > 150)
+                ++count;
+        }
+    }
+    return count;
 }
 
 // An open order line of centre 12: its marker line on the page is

@@ -159,24 +159,6 @@ void TestTourMap::chosenPlacesStayChosenAfterReload()
 }
 
 
-namespace {
-
-// Pixels of the tour's line colour (#9c27b0, drawn translucent over the map).
-int tourPixels(const QImage &image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 120 && c.red() < 190 && c.green() < 90 && c.blue() > 150)
-                ++count;
-        }
-    }
-    return count;
-}
-
-} // namespace
-
 // The route sheet's picture: taken only after the page has drawn the tour and
 // fitted the map to it (a map zoomed far out first), answered later, never
 // during the call; the overview's own tour comes back after.

@@ -10,6 +10,7 @@
 #include "output/ui/ReportPreview.h"
 #include "selection/Overview.h"
 #include "selection/ui/Prehld.h"
+#include "map/MapWindowFixture.h"
 #include "support/AppFixture.h"
 #include "support/Prompts.h"
 #include "web/stub/ServiceStub.h"
@@ -41,31 +42,6 @@ INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dokladd, dealer, nazevos
 INSERT INTO psc_gps (psc, gps) VALUES ('58601', '49.3961,15.5912'), ('53002', '50.0343,15.7812'),
   ('50002', '50.2092,15.8328');
 )SQL";
-
-QString leafletDir()
-{
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/leaflet"));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Pixels of the tour's line colour (#9c27b0, drawn translucent over the map).
-int tourPixels(const QImage &image)
-{
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 120 && c.red() < 190 && c.green() < 90 && c.blue() > 150)
-                ++count;
-        }
-    }
-    return count;
-}
 
 QStringList pageTexts(const RenderedPage &page)
 {

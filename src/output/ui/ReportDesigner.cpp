@@ -130,6 +130,8 @@ struct ReportDesigner::Private {
     void addItem(ItemKind kind, const QByteArray &picture = {});
     void insertToken(const QString &text);
     void insertPicture(const QString &name);
+    // A new item in the band being worked on, at its top left, selected.
+    void addToCurrentBand(ReportItem item, const QSizeF &size);
     void syncBandActions();
 };
 
@@ -208,15 +210,10 @@ void ReportDesigner::Private::insertToken(const QString &text)
         }
     }
     // Nothing to put it in: it comes as a text of its own.
-    const std::optional<BandKind> band = scene->currentBand();
-    if (!band)
-        return;
     ReportItem item;
     item.kind = ItemKind::Text;
     item.expression = text;
-    item.geometry = QRectF(0, 0, 30, std::min(5.0, model.report().band(*band)->height));
-    if (const int id = model.addItem(*band, item))
-        scene->select({Selection::Item, *band, id});
+    addToCurrentBand(item, QSizeF(30, 5));
 }
 
 void ReportDesigner::Private::insertPicture(const QString &name)
@@ -230,13 +227,18 @@ void ReportDesigner::Private::insertPicture(const QString &name)
             return;
         }
     }
-    const std::optional<BandKind> band = scene->currentBand();
-    if (!band)
-        return;
     ReportItem item;
     item.kind = ItemKind::Image;
     item.expression = name;
-    item.geometry = QRectF(0, 0, 60, std::min(40.0, model.report().band(*band)->height));
+    addToCurrentBand(item, QSizeF(60, 40));
+}
+
+void ReportDesigner::Private::addToCurrentBand(ReportItem item, const QSizeF &size)
+{
+    const std::optional<BandKind> band = scene->currentBand();
+    if (!band)
+        return;
+    item.geometry = QRectF(0, 0, size.width(), std::min(size.height(), model.report().band(*band)->height));
     if (const int id = model.addItem(*band, item))
         scene->select({Selection::Item, *band, id});
 }
