@@ -8,7 +8,11 @@
 // codeAddress2(lat, lng, title, place, ids); an element with id "identrad" whose
 // value a marker click sets to "A" or "Z" followed by the ids; UTF-8 declared.
 // A template may also define markChosen(ids) and drawTour(stops) (see
-// chosenScript() and tourScript()); without them the page is left alone.
+// chosenScript() and tourScript()); without them the page is left alone. A
+// page may tell a choice itself on its console as "osivo:A" and the ids
+// joined by "|" (the shipped one does so for the places inside a box drawn
+// with Shift held, leaving out those already chosen); the program takes it as
+// a marker report (pageevents::acceptConsoleReport), from its own page only.
 //
 // Everything here is free of widgets: the map page controller reads the header
 // and the places, and loads the bytes this produces into the browser.

@@ -147,7 +147,7 @@ QStringList MarkerSelection::choose(const QStringList &ids, bool *confirmed)
         result = ModalDialogs::exec(m_form2);
     }
     if (result != 1) {
-        redrawPlace(table.name());
+        redrawPlaces(table.name());
         return {};
     }
     *confirmed = true;
@@ -162,31 +162,38 @@ QStringList MarkerSelection::choose(const QStringList &ids, bool *confirmed)
     return chosen;
 }
 
-void MarkerSelection::redrawPlace(const QString &choiceTable)
+void MarkerSelection::redrawPlaces(const QString &choiceTable)
 {
+    // The choice may hold the documents of several places (a box drawn on the
+    // map): each of them gets its unchosen marker again.
     DbQuery query(m_connection);
-    query.add(QStringLiteral("select * from ") + choiceTable);
+    query.add(QStringLiteral("select distinct gps from ") + choiceTable);
     query.open();
-    if (query.isEmpty())
-        return;
-    const QString gps = query.text(QStringLiteral("gps"));
+    QStringList places;
+    for (query.first(); !query.eof(); query.next()) {
+        const QString gps = query.text(QStringLiteral("gps"));
+        if (!gps.isEmpty()) // a place without coordinates has no marker to redraw
+            places.append(gps);
+    }
     query.close();
-    if (gps.isEmpty())
-        return; // a place without coordinates has no marker to redraw
 
-    query.clear();
-    query.add(MapObj::sql(u"select GROUP_CONCAT({identrad} separator \"|\") as identrad, {odb_psc}, {odb_posta}, {gps}, "
-                          u"GROUP_CONCAT({ozn} SEPARATOR \"@\") as ozn from {table}"));
-    query.add(MapObj::sql(u"where {gps} = \"") + m_connection.escape(gps)
-              + MapObj::sql(u"\" group by {odb_psc} order by {odb_psc}"));
-    query.open();
-    if (query.isEmpty())
-        return;
-    const QString script = markerScript(query.text(QStringLiteral("gps")), query.text(QStringLiteral("odb_posta")),
-                                        query.text(QStringLiteral("ozn")), query.text(QStringLiteral("identrad")));
-    query.close();
-    if (m_runScript)
-        m_runScript(script);
+    for (const QString &gps : std::as_const(places)) {
+        query.clear();
+        query.add(MapObj::sql(u"select GROUP_CONCAT({identrad} separator \"|\") as identrad, {odb_psc}, {odb_posta}, {gps}, "
+                              u"GROUP_CONCAT({ozn} SEPARATOR \"@\") as ozn from {table}"));
+        query.add(MapObj::sql(u"where {gps} = \"") + m_connection.escape(gps)
+                  + MapObj::sql(u"\" group by {odb_psc} order by {odb_psc}"));
+        query.open();
+        if (query.isEmpty()) {
+            query.close();
+            continue;
+        }
+        const QString script = markerScript(query.text(QStringLiteral("gps")), query.text(QStringLiteral("odb_posta")),
+                                            query.text(QStringLiteral("ozn")), query.text(QStringLiteral("identrad")));
+        query.close();
+        if (m_runScript)
+            m_runScript(script);
+    }
 }
 
 void MarkerSelection::appendRow(const QString &id)

@@ -41,10 +41,10 @@ private:
     void add(const QString &idList);
     void remove(const QString &idList);
     // Asks the dispatcher which of the ids to take; empty when cancelled (the
-    // page then gets a fresh marker for the place).
+    // page then gets a fresh marker for each place of the ids).
     QStringList choose(const QStringList &ids, bool *confirmed);
     void appendRow(const QString &id);
-    void redrawPlace(const QString &choiceTable);
+    void redrawPlaces(const QString &choiceTable);
 
     DbConnection &m_connection;
     Overview &m_overview;
