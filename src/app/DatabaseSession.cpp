@@ -184,6 +184,20 @@ void addLegProviders(DbConnection &connection)
     }
 }
 
+QStringList manualPlaceTableLines()
+{
+    return {
+        QStringLiteral("CREATE TABLE if not exists `mapa_psc_rucne` ("),
+        // As the document set carries it (delivery notes keep their blanks).
+        QStringLiteral("  `psc` varchar(10) NOT NULL,"),
+        QStringLiteral("  `gps` varchar(40) NOT NULL,"),
+        QStringLiteral("  `umistil` varchar(100) NOT NULL DEFAULT '',"),
+        QStringLiteral("  `umisteno` datetime NOT NULL,"),
+        QStringLiteral("  PRIMARY KEY (`psc`)"),
+        QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;"),
+    };
+}
+
 QString capacityColumn(const TotalUnit &unit)
 {
     // The name stands in statements as it is: only what an identifier may hold.
@@ -324,6 +338,7 @@ void start(DbConnection &connection)
     addLegProviders(connection);
     run(connection, vehicleTableLines());
     addCapacityColumns(connection);
+    run(connection, manualPlaceTableLines());
 }
 
 } // namespace trasovka::DatabaseSession

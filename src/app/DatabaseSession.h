@@ -42,6 +42,11 @@ QStringList legCacheTableLines();
 // provider column, the legs it holds counting as the Distance Matrix's.
 void addLegProviders(DbConnection &connection);
 
+// Places the dispatchers put on the map by hand, by postal code: they count
+// before the enterprise's psc_gps (which the program leaves as it is), and
+// the geocoding run never asks for them. Who placed one and when.
+QStringList manualPlaceTableLines();
+
 // The vehicles every dispatcher of the database plans tours for: a name each
 // (required, unique without regard to case, as the table's collation
 // compares), a registration and a capacity for each unit that has a total

@@ -82,6 +82,13 @@ PlacesToLocate DocumentSetBuilder::build(const DocumentFilter &filter)
     return places;
 }
 
+void DocumentSetBuilder::placeByHand(DbQuery &zQuery1)
+{
+    // A place put on the map by a dispatcher counts before the service's.
+    execute(zQuery1, MapObj::sql(u"update {table}, mapa_psc_rucne set {table}.{gps} = mapa_psc_rucne.gps "
+                                 u"where {table}.{odb_psc} = mapa_psc_rucne.psc"));
+}
+
 void DocumentSetBuilder::buildOrders(const DocumentFilter &filter, DbQuery &zQuery1)
 {
     const QString centres = orderCentresArgument(filter.centres, m_connection);
@@ -100,6 +107,7 @@ void DocumentSetBuilder::buildOrders(const DocumentFilter &filter, DbQuery &zQue
                                  u"\" \", {mnozstvi}, \" \", {mj}, \" (\", {stavskladu}, \")\")"));
     execute(zQuery1, MapObj::sql(u"update {table}, psc_gps set {table}.{gps} = psc_gps.gps "
                                  u"where {table}.{odb_psc} = psc_gps.psc"));
+    placeByHand(zQuery1);
 }
 
 void DocumentSetBuilder::buildDeliveryNotes(const DocumentFilter &filter, DbQuery &zQuery1)
@@ -141,6 +149,7 @@ void DocumentSetBuilder::buildDeliveryNotes(const DocumentFilter &filter, DbQuer
     // geocoded and cached as the notes carry them.
     execute(zQuery1, MapObj::sql(u"update {table}, psc_gps set {table}.{gps} = psc_gps.gps "
                                  u"where {table}.{odb_psc} = psc_gps.psc"));
+    placeByHand(zQuery1);
 }
 
 } // namespace trasovka

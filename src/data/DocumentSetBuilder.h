@@ -53,6 +53,7 @@ private:
     bool openHasRows(DbQuery &query, const QString &sql);
     void buildOrders(const DocumentFilter &filter, DbQuery &zQuery1);
     void buildDeliveryNotes(const DocumentFilter &filter, DbQuery &zQuery1);
+    void placeByHand(DbQuery &zQuery1);
 
     DbConnection &m_connection;
     std::function<void(const QString &)> m_observer;

@@ -1,9 +1,11 @@
 #include "app/DocumentSet.h"
+#include "app/DatabaseSession.h"
 #include "app/Error.h"
 #include "data/DocumentSetBuilder.h"
 #include "data/VarietyFilter.h"
 #include "support/TestDatabase.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -22,6 +24,7 @@ private slots:
     void orderStatementsAreTheSystemsOwn();
     void deliveryNoteStatementsAreTheSystemsOwn();
     void returnsThePlacesToLocate();
+    void placesByHandCountFirstAndAreNotAsked();
 
     void selection_data();
     void selection();
@@ -187,6 +190,7 @@ void TestDocumentSet::initTestCase()
     m_db = std::make_unique<TestDatabase>();
     m_db->load(QStringLiteral("db/schema.sql"));
     m_db->run(QString::fromUtf8(kSavedListsTable));
+    m_db->run(DatabaseSession::manualPlaceTableLines().join(u'\n'));
     m_db->run(QString::fromUtf8(kDocuments));
 }
 
@@ -239,6 +243,8 @@ void TestDocumentSet::orderStatementsAreTheSystemsOwn()
         QStringLiteral("update _map_obj set ozn = concat(dispozice, \"/\", dealer, \"|\", nazevosiva, \" \", mnozstvi, "
                        "\" \", mj, \" (\", stavskladu, \")\")"),
         QStringLiteral("update _map_obj, psc_gps set _map_obj.gps = psc_gps.gps where _map_obj.odb_psc = psc_gps.psc"),
+        QStringLiteral("update _map_obj, mapa_psc_rucne set _map_obj.gps = mapa_psc_rucne.gps "
+                       "where _map_obj.odb_psc = mapa_psc_rucne.psc"),
         QStringLiteral("select * from _map_obj where isnull(gps) group by odb_psc"),
     };
     QCOMPARE(run, expected);
@@ -275,6 +281,8 @@ void TestDocumentSet::deliveryNoteStatementsAreTheSystemsOwn()
         QStringLiteral("update _map_obj set ozn = concat(cislodokla, \"/\", dealer, \"|\", nazevosiva, \" \", mnozstvi, "
                        "\" \", mj)"),
         QStringLiteral("update _map_obj, psc_gps set _map_obj.gps = psc_gps.gps where _map_obj.odb_psc = psc_gps.psc"),
+        QStringLiteral("update _map_obj, mapa_psc_rucne set _map_obj.gps = mapa_psc_rucne.gps "
+                       "where _map_obj.odb_psc = mapa_psc_rucne.psc"),
         QStringLiteral("delete from _map_obj where not ( druh = 7 and odruda = 300 and gener = \"C1\" )"),
         QStringLiteral("select * from _map_obj where isnull(gps) group by odb_psc"),
     };
@@ -310,6 +318,35 @@ void TestDocumentSet::returnsThePlacesToLocate()
     QCOMPARE(ids(*db), QStringList({"102", "110"}));
     QVERIFY(DocumentSetBuilder(*db).build(orders(QStringLiteral("99"))).isEmpty());
     QVERIFY(ids(*db).isEmpty());
+}
+
+// A postal code placed by hand is where the dispatcher put it, whatever the
+// enterprise's cache says of it ("chyba" included); it is not asked for, and
+// the cache stays as it was.
+void TestDocumentSet::placesByHandCountFirstAndAreNotAsked()
+{
+    auto db = connect();
+    m_db->run(QStringLiteral("INSERT INTO mapa_psc_rucne (psc, gps, umistil, umisteno) VALUES "
+                             "('50003', '50.2104,15.8252', 'novak', '2026-12-14 07:00:00'), "
+                             "('53002', '50.0400,15.7700', 'novak', '2026-12-14 07:00:00');"));
+    const auto cleanUp = qScopeGuard([this] { m_db->run(QStringLiteral("DELETE FROM mapa_psc_rucne;")); });
+    const QString cacheBefore = column(*db, QStringLiteral("select concat(psc, ' ', gps) from psc_gps order by psc")).join(u'|');
+
+    QStringList seen;
+    for (const DocumentFilter &filter : {orders(QStringLiteral("12,15")), notes(QStringLiteral("12,15"))}) {
+        const PlacesToLocate places = DocumentSetBuilder(*db).build(filter);
+        for (const PlaceToLocate &place : places)
+            QVERIFY2(place.psc != QLatin1String("50003") && place.psc != QLatin1String("53002"), qPrintable(place.psc));
+        const QStringList located = column(*db, QStringLiteral("select distinct concat(odb_psc, ' ', gps) from _map_obj "
+                                                               "where odb_psc in ('50003', '53002') order by odb_psc"));
+        for (const QString &row : located)
+            QVERIFY2(row == QLatin1String("50003 50.2104,15.8252") || row == QLatin1String("53002 50.0400,15.7700"),
+                     qPrintable(row));
+        seen << located;
+    }
+    seen.removeDuplicates();
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(column(*db, QStringLiteral("select concat(psc, ' ', gps) from psc_gps order by psc")).join(u'|'), cacheBefore);
 }
 
 void TestDocumentSet::selection_data()
@@ -492,6 +529,7 @@ void TestDocumentSet::orderProcedureReceivesExactArguments()
     TestDatabase scratch;
     scratch.load(QStringLiteral("db/schema.sql"));
     scratch.run(QString::fromUtf8(kSavedListsTable));
+    scratch.run(DatabaseSession::manualPlaceTableLines().join(u'\n'));
     scratch.run(QString::fromUtf8(kRecordingProcedure));
     auto connection = scratch.connect();
     DbConnection &db = *connection;
