@@ -342,7 +342,12 @@ Result generate(const QByteArray &pageTemplate, const Options &options, const QL
             ++result.unlocatedCount;
             continue;
         }
-        markers += placeMarkerLine(*place.gps, place.postOffice, place.lines, place.ids);
+        const auto byHand = options.placedBy.constFind(place.psc.trimmed());
+        markers += placeMarkerLine(*place.gps, place.postOffice,
+                                   byHand == options.placedBy.cend()
+                                       ? place.lines
+                                       : place.lines + QStringLiteral("@umístěno ručně: ") + *byHand,
+                                   place.ids);
     }
     actual = ReplaceAllText(actual, QStringLiteral("#1#"), markers);
 

@@ -20,6 +20,7 @@
 #include "app/TourStop.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,8 @@ struct Options {
     // codeAddress as a third argument, which templates without a geocoder of
     // their own use to place the store.
     QString storeCoordinates;
+    // Who placed a postal code by hand, by postal code: its marker's tip says so.
+    QHash<QString, QString> placedBy;
 };
 
 struct Result {

@@ -3,6 +3,7 @@
 // window shows and the selection it hands on.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 
@@ -18,6 +19,24 @@ std::optional<QString> acceptConsoleReport(const QString &message);
 // A console message telling that the tour asked for a picture is on screen
 // ("trasa vykreslena: 3") gives the number of that request.
 std::optional<int> acceptTourDrawnReport(const QString &message);
+
+// A point of the map as the page tells it: degrees, within the globe.
+struct MapPoint {
+    double lat = 0;
+    double lng = 0;
+};
+// "mapa klik: 49.396100,15.591200": where the map was clicked while the page
+// waited for a place to be put there (startPlacing). Anything else, or a
+// point that is no point of the globe, gives nothing.
+std::optional<MapPoint> acceptMapClickReport(const QString &message);
+// "misto presunuto: 101|102 49.396100,15.591200": a place's marker dragged
+// with Ctrl held, its document ids and where it was let go. Ids that are no
+// numbers make the whole report void.
+struct PlaceMove {
+    QStringList ids;
+    MapPoint to;
+};
+std::optional<PlaceMove> acceptPlaceMoveReport(const QString &message);
 
 // "Trasovka - <title>", or "Trasovka" for an empty title.
 QString captionFor(const QString &title);

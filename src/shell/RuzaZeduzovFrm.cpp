@@ -21,6 +21,7 @@
 #include "data/ui/RadioGroup.h"
 #include "map/MapPage.h"
 #include "map/ui/BrowserStatus.h"
+#include "map/ui/ManualPlacement.h"
 #include "map/ui/MapIndicators.h"
 #include "map/ui/MapPageController.h"
 #include "shell/AboutBox.h"
@@ -217,6 +218,10 @@ void TRuzaZeduzovFrm::connectSubsystems()
     connect(m_map, &MapPageController::unlocatedChanged, m_indicators, &MapIndicators::showUnlocated);
     connect(m_map, &MapPageController::unlocatedChanged, header, &FilterHeader::setUnlocated);
     connect(m_map, &MapPageController::selectionReported, this, &TRuzaZeduzovFrm::ukaz);
+    // Places by hand: the list from the status bar, clicks and Ctrl-drags on the map.
+    auto *manual = new ManualPlacement(ZConnection1, m_map, this);
+    manual->setWindow(this);
+    connect(m_indicators, &MapIndicators::unlocatedClicked, manual, &ManualPlacement::showList);
 
     // The browser's own tools and what its pages ask for.
     BrowserTools::Widgets tools;

@@ -16,6 +16,8 @@ class TestPageEventTexts : public QObject {
 private slots:
     void acceptConsoleReport_data();
     void acceptConsoleReport();
+    void placeReports_data();
+    void placeReports();
     void caption_data();
     void caption();
     void progressText_data();
@@ -61,6 +63,43 @@ void TestPageEventTexts::acceptConsoleReport()
     QCOMPARE(result.has_value(), accepted);
     if (accepted)
         QCOMPARE(*result, selection);
+}
+
+// What the page tells of a click while placing and of a marker dragged with
+// Ctrl: a point of the globe, ids that are numbers; anything else is void.
+void TestPageEventTexts::placeReports_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("click");  // "lat lng", or empty for nothing
+    QTest::addColumn<QString>("move");   // "ids lat lng", or empty for nothing
+
+    QTest::newRow("click") << "mapa klik: 49.396100,15.591200" << "49.3961 15.5912" << "";
+    QTest::newRow("click, negative") << "mapa klik: -33.5,-70.25" << "-33.5 -70.25" << "";
+    QTest::newRow("click off the globe") << "mapa klik: 91,15" << "" << "";
+    QTest::newRow("click, no number") << "mapa klik: NaN,15" << "" << "";
+    QTest::newRow("click, infinity") << "mapa klik: Infinity,15" << "" << "";
+    QTest::newRow("click, three parts") << "mapa klik: 49,15,3" << "" << "";
+    QTest::newRow("click, other prefix") << "Mapa klik: 49,15" << "" << "";
+    QTest::newRow("move") << "misto presunuto: 101|102 49.5,15.25" << "" << "101|102 49.5 15.25";
+    QTest::newRow("move, one id") << "misto presunuto: 7 49.5,15.25" << "" << "7 49.5 15.25";
+    QTest::newRow("move, id no number") << "misto presunuto: 101|x 49.5,15.25" << "" << "";
+    QTest::newRow("move, empty id") << "misto presunuto: 101| 49.5,15.25" << "" << "";
+    QTest::newRow("move, sql in id") << "misto presunuto: 1\"or 1=1 49.5,15.25" << "" << "";
+    QTest::newRow("move, no point") << "misto presunuto: 101" << "" << "";
+    QTest::newRow("move, bad point") << "misto presunuto: 101 200,15" << "" << "";
+    QTest::newRow("marker report") << "osivo:A101" << "" << "";
+}
+
+void TestPageEventTexts::placeReports()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, click);
+    QFETCH(QString, move);
+    const auto clicked = pageevents::acceptMapClickReport(message);
+    QCOMPARE(clicked ? QStringLiteral("%1 %2").arg(clicked->lat).arg(clicked->lng) : QString(), click);
+    const auto moved = pageevents::acceptPlaceMoveReport(message);
+    QCOMPARE(moved ? QStringLiteral("%1 %2 %3").arg(moved->ids.join(u'|')).arg(moved->to.lat).arg(moved->to.lng) : QString(),
+             move);
 }
 
 void TestPageEventTexts::caption_data()

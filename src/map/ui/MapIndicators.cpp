@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTextDocument>
 
 namespace trasovka {
@@ -20,7 +21,19 @@ MapIndicators::MapIndicators(QWidget *parent) : QWidget(parent)
     unlocatedIndicator->setObjectName(QStringLiteral("unlocatedIndicator"));
     unlocatedIndicator->setTextFormat(Qt::PlainText);
     unlocatedIndicator->hide();
+    unlocatedIndicator->setCursor(Qt::PointingHandCursor);
+    unlocatedIndicator->installEventFilter(this);
     layout->addWidget(unlocatedIndicator);
+}
+
+bool MapIndicators::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == unlocatedIndicator && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        emit unlocatedClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MapIndicators::showUnlocated(const QString &list, int count)
@@ -34,7 +47,8 @@ void MapIndicators::showUnlocated(const QString &list, int count)
     unlocatedIndicator->setText(QStringLiteral("Nenalezená místa: %1").arg(count));
     // The places come from the database: shown as text, whatever they hold.
     unlocatedIndicator->setToolTip(
-        Qt::convertFromPlainText(QStringLiteral("Místa bez souřadnic (nejsou na mapě):\n") + places.join(QLatin1Char('\n'))));
+        Qt::convertFromPlainText(QStringLiteral("Místa bez souřadnic (nejsou na mapě; kliknutím je umístíte ručně):\n")
+                                 + places.join(QLatin1Char('\n'))));
     unlocatedIndicator->show();
 }
 

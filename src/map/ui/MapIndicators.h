@@ -19,6 +19,13 @@ public slots:
     void showUnlocated(const QString &list, int count);
     void showServiceAnswering(bool answering);
 
+signals:
+    // A click on "Nenalezená místa: N".
+    void unlocatedClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLabel *serviceIndicator;
     QLabel *unlocatedIndicator;

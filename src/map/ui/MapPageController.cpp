@@ -7,6 +7,7 @@
 #include "app/TourStop.h"
 #include "app/ui/MessageBoxes.h"
 #include "browser/ui/ChromiumBrowser.h"
+#include "map/ManualPlaces.h"
 #include "map/PageEvents.h"
 #include "web/StoreLocation.h"
 
@@ -79,6 +80,8 @@ void MapPageController::Timer2Timer()
 
 void MapPageController::zobraz(bool)
 {
+    // A page written anew waits for no click.
+    m_placing = false;
     MapPage::Options options = m_options ? m_options() : MapPage::Options{};
     if (m_store && options.showStore && !options.storeText.trimmed().isEmpty()) {
         // Without the store's coordinates the page still shows every place.
@@ -92,6 +95,7 @@ void MapPageController::zobraz(bool)
     // A set lost with its connection (maybe just now, by the store's lookup)
     // is not read from a new session as if it were empty.
     m_connection.requireSessionTables();
+    options.placedBy = ManualPlaces::placedBy(m_connection);
     const MapPage::Result page = MapPage::generate(m_template, options, MapPage::readPlaces(m_connection));
     emit unlocatedChanged(page.unlocated, page.unlocatedCount);
 
@@ -170,6 +174,26 @@ void MapPageController::pictureOfTour(const TourStops &stops, PictureDone done)
     m_browser->ExecuteJavaScript(MapPage::tourPictureScript(stops, m_pictureRequest), pageUrl(), 0);
 }
 
+void MapPageController::startPlacing(const QString &what)
+{
+    if (m_closing || !showsOwnPage())
+        return;
+    m_placing = true;
+    m_browser->ExecuteJavaScript(QStringLiteral("if (typeof startPlacing === \"function\") { startPlacing(\"")
+                                     + JsString(what) + QStringLiteral("\"); }"),
+                                 pageUrl(), 0);
+}
+
+void MapPageController::stopPlacing()
+{
+    if (!m_placing)
+        return;
+    m_placing = false;
+    if (!m_closing && showsOwnPage())
+        m_browser->ExecuteJavaScript(QStringLiteral("if (typeof stopPlacing === \"function\") { stopPlacing(); }"),
+                                     pageUrl(), 0);
+}
+
 void MapPageController::finishPicture(int request, bool drawn)
 {
     if (request != m_pictureRequest || !m_pictureDone)
@@ -223,6 +247,18 @@ void MapPageController::Chromium1ConsoleMessage(int browserId, const QString &me
             const int request = *drawn;
             QTimer::singleShot(150, this, [this, request] { finishPicture(request, true); });
         }
+        return;
+    }
+    if (const auto click = pageevents::acceptMapClickReport(message)) {
+        if (m_placing && fromOwnPage(browserId, sourceId)) {
+            m_placing = false;
+            emit placeClicked(click->lat, click->lng);
+        }
+        return;
+    }
+    if (const auto move = pageevents::acceptPlaceMoveReport(message)) {
+        if (fromOwnPage(browserId, sourceId))
+            emit placeMoved(move->ids, move->to.lat, move->to.lng);
         return;
     }
     const auto selection = pageevents::acceptConsoleReport(message);

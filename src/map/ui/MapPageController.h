@@ -66,6 +66,12 @@ public:
     using PictureDone = std::function<void(const QImage &)>;
     void pictureOfTour(const TourStops &stops, PictureDone done);
 
+    // The page waits for a click where the place goes (a template without
+    // startPlacing ignores it); the click comes as placeClicked, once.
+    void startPlacing(const QString &what);
+    void stopPlacing();
+    bool placing() const { return m_placing; }
+
     QString pendingSelection() const { return m_pendingSelection; }
     bool pageLoaded() const { return m_pageLoaded; }
 
@@ -76,6 +82,10 @@ signals:
     // Timer4: the selection text for the marker selection.
     void selectionReported(const QString &text);
     void panelText(int panel, const QString &text);
+    // Reports of our own page only: the click asked for by startPlacing, and
+    // a place's marker dragged with Ctrl held.
+    void placeClicked(double lat, double lng);
+    void placeMoved(const QStringList &ids, double lat, double lng);
 
 private:
     void Timer2Timer();
@@ -104,6 +114,7 @@ private:
     QString m_pendingSelection;
     bool m_pageLoaded = false;
     bool m_closing = false;
+    bool m_placing = false;
     // The picture asked for and not delivered yet.
     int m_pictureRequest = 0;
     PictureDone m_pictureDone;
