@@ -10,6 +10,14 @@
 // A template may also define markChosen(ids) and drawTour(stops) (see
 // chosenScript() and tourScript()); without them the page is left alone.
 //
+// The page is written into the run's folder, where the folders shipped beside
+// the program are linked in for it to load (and nothing else beside it):
+// leaflet/ (leaflet.js, leaflet.css, images/), and for a map without tiles
+// topojson-client/topojson-client.min.js and world-atlas/countries-50m.js
+// (Natural Earth's 1:50m countries as a TopoJSON topology that the script
+// hands to window.worldAtlasCountries50m). The shipped template loads the last
+// two only when the tiles fail; a template may use any of them or none.
+//
 // Everything here is free of widgets: the map page controller reads the header
 // and the places, and loads the bytes this produces into the browser.
 
