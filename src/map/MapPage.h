@@ -14,6 +14,14 @@
 // with Shift held, leaving out those already chosen); the program takes it as
 // a marker report (pageevents::acceptConsoleReport), from its own page only.
 //
+// The page is written into the run's folder, where the folders shipped beside
+// the program are linked in for it to load (and nothing else beside it):
+// leaflet/ (leaflet.js, leaflet.css, images/), and for a map without tiles
+// topojson-client/topojson-client.min.js and world-atlas/countries-50m.js
+// (Natural Earth's 1:50m countries as a TopoJSON topology that the script
+// hands to window.worldAtlasCountries50m). The shipped template loads the last
+// two only when the tiles fail; a template may use any of them or none.
+//
 // Everything here is free of widgets: the map page controller reads the header
 // and the places, and loads the bytes this produces into the browser.
 

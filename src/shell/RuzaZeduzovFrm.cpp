@@ -170,9 +170,10 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_store = std::make_unique<StoreLocation>(ZConnection1, services);
     m_store->setReplyFile(replyFile);
     m_map = new MapPageController(ZConnection1, Chromium1, this);
-    // The page is this run's own; Leaflet, which ships beside the program,
-    // is linked in beside it.
-    UserFiles::linkInto(m_paths.sessionFolder, QStringLiteral("leaflet"), m_paths.programFolder + QStringLiteral("leaflet"));
+    // The page is this run's own; Leaflet and the countries drawn without
+    // tiles, which ship beside the program, are linked in beside it.
+    for (const QString &folder : {QStringLiteral("leaflet"), QStringLiteral("topojson-client"), QStringLiteral("world-atlas")})
+        UserFiles::linkInto(m_paths.sessionFolder, folder, m_paths.programFolder + folder);
     m_map->setPageFile(m_paths.sessionFolder + QStringLiteral("map.html"));
     m_map->setStoreLocation(m_store.get());
     m_map->setOptionsSource([this] {

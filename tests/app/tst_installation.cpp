@@ -66,14 +66,15 @@ void TestInstallation::twoCopiesFromOneReadOnlyFolder()
     QTemporaryDir root;
     QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0755) == 0);
 
-    // The installation: program, template, Leaflet, start page; the enterprise
-    // settings (with the database password) one folder up.
+    // The installation: program, template, Leaflet and the countries, start
+    // page; the enterprise settings (with the database password) one folder up.
     const QString install = root.filePath(QStringLiteral("Program Files/trasovka"));
     const QString programFolder = install + QStringLiteral("/bin");
     QVERIFY(QDir().mkpath(programFolder));
     QVERIFY(QFile::copy(bin + QStringLiteral("/trasovka"), programFolder + QStringLiteral("/trasovka")));
     QVERIFY(QFile::copy(source + QStringLiteral("/resources/script.txt"), programFolder + QStringLiteral("/script.txt")));
-    QVERIFY(copyTree(bin + QStringLiteral("/leaflet"), programFolder + QStringLiteral("/leaflet")));
+    for (const char *folder : {"leaflet", "topojson-client", "world-atlas"})
+        QVERIFY2(copyTree(bin + u'/' + QLatin1String(folder), programFolder + u'/' + QLatin1String(folder)), folder);
     QVERIFY(QFile::copy(app.paths.enterpriseIni, install + QStringLiteral("/zemdat05.ini")));
     const QByteArray password = qgetenv("TRASOVKA_TEST_DB_PASSWORD");
     QVERIFY(!password.isEmpty());
@@ -136,7 +137,8 @@ void TestInstallation::twoCopiesFromOneReadOnlyFolder()
         const QByteArray page = readFile(session + QStringLiteral("map.html"));
         QVERIFY2(page.contains("leaflet/leaflet.js"), "the map page is built from the shipped template");
         QVERIFY(!page.contains("SABLONA-Z-PRACOVNI-SLOZKY"));
-        QVERIFY(QFileInfo::exists(session + QStringLiteral("leaflet/leaflet.js")));
+        for (const char *file : {"leaflet/leaflet.js", "topojson-client/topojson-client.min.js", "world-atlas/countries-50m.js"})
+            QVERIFY2(QFileInfo::exists(session + QLatin1String(file)), file);
     }
 
     // A log for each run, in the data folder with the blank.

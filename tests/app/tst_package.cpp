@@ -90,7 +90,8 @@ void TestPackage::installedPackageShowsTheMap()
     const QString root = scratch.filePath(QStringLiteral("root"));
     QVERIFY(run(QStringLiteral("dpkg"), {QStringLiteral("-x"), deb, root}));
     const QString programFolder = root + QStringLiteral("/usr/lib/trasovka/");
-    for (const char *file : {"trasovka", "script.txt", "seznam.fr3", "trasa.fr3", "titul.html", "leaflet/leaflet.js", "leaflet/leaflet.css"})
+    for (const char *file : {"trasovka", "script.txt", "seznam.fr3", "trasa.fr3", "titul.html", "leaflet/leaflet.js", "leaflet/leaflet.css",
+                             "topojson-client/topojson-client.min.js", "world-atlas/countries-50m.js"})
         QVERIFY2(QFileInfo::exists(programFolder + QLatin1String(file)), file);
     const QFileInfo launcher(root + QStringLiteral("/usr/bin/trasovka"));
     QVERIFY(launcher.isSymLink());

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestInterceptor>
@@ -43,6 +44,16 @@ inline QString leafletDir()
     if (!fromEnv.isEmpty())
         return fromEnv;
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/leaflet"));
+}
+
+// What the shipped template draws the countries from when no tile comes, as
+// scripts/install-leaflet.sh puts it beside Leaflet.
+inline const QStringList kOfflineMapFiles{QStringLiteral("topojson-client/topojson-client.min.js"),
+                                          QStringLiteral("world-atlas/countries-50m.js")};
+
+inline QString besideLeaflet(const QString &path)
+{
+    return QDir::cleanPath(leafletDir() + QStringLiteral("/../") + path);
 }
 
 inline QByteArray readFile(const QString &path)
@@ -117,6 +128,19 @@ public:
         for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
             if (!QFile::copy(leaflet + u'/' + name, target + u'/' + name))
                 return false;
+        return true;
+    }
+
+    // The countries beside the page as the shipped template expects them;
+    // false when they are not installed.
+    bool useOfflineMapFiles()
+    {
+        for (const QString &file : kOfflineMapFiles) {
+            const QString target = app.path(file);
+            QDir().mkpath(QFileInfo(target).path());
+            if (!QFile::copy(besideLeaflet(file), target))
+                return false;
+        }
         return true;
     }
 

@@ -104,6 +104,9 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent, bool devTo
     // profile's guard decides which files a page from a file may read.
     settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // The map page is a file, and the engine would keep every address on the
+    // internet from it: no map tiles, no map library of a customer's template.
+    settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
 
     connect(this, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError &error) {
         bool accept = false;
