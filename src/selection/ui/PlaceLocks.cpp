@@ -21,6 +21,9 @@ PlaceLocks::PlaceLocks(Overview &overview, QListWidget *places, QObject *parent)
     m_unlock = new QAction(QStringLiteral("odemknout pořadí"), this);
     m_unlock->setObjectName(QStringLiteral("unlockAction"));
     m_places->setIconSize(QSize(14, 14));
+    // A padlock makes a long name wider than the column: it is cut short
+    // as any long name is, with no scroll bar for it.
+    m_places->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_lock, &QAction::triggered, this, [this] { lockChosen(true); });
     connect(m_unlock, &QAction::triggered, this, [this] { lockChosen(false); });
     connect(&m_overview, &Overview::locksChanged, this, &PlaceLocks::mark);
