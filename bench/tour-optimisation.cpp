@@ -3,7 +3,9 @@
 // tour of two public instances (TSPLIB berlin52: 7542, kroA100: 21282; the
 // store is the first city, distances rounded to whole units as TSPLIB's
 // EUC_2D does). The exact order for 12 places must agree with trying every
-// order, and take a few milliseconds.
+// order, and take a few milliseconds; so must the exact order with some
+// places locked at their positions, against trying every order that keeps
+// them there.
 //
 //   tour-optimisation [time budget in ms=200] [seed=1]
 //
@@ -85,10 +87,19 @@ TourMatrix randomMatrix(int places, std::uint64_t seed)
 
 // Every order in turn, the legs summed as the orders branch; a branch
 // already longer than the shortest tour so far cannot end shorter (the
-// distances are not negative), so it is left early.
+// distances are not negative), so it is left early. With pins, a pinned
+// position takes its place only and the others no pinned place.
 class Exhaustive {
 public:
-    explicit Exhaustive(const TourMatrix &m) : m_m(m), m_used(std::size_t(m.size()), false) {}
+    explicit Exhaustive(const TourMatrix &m, const TourOrder::Pins &pins = {})
+        : m_m(m), m_used(std::size_t(m.size()), false), m_pins(std::size_t(m.size()), 0)
+    {
+        for (int k = 0; k < pins.size() && k < m.places(); ++k) {
+            m_pins[std::size_t(k)] = pins[k];
+            if (pins[k] > 0)
+                m_used[std::size_t(pins[k])] = true;
+        }
+    }
     double shortest()
     {
         m_best = std::numeric_limits<double>::infinity();
@@ -105,6 +116,10 @@ private:
             m_best = std::min(m_best, sofar + m_m.at(at, 0));
             return;
         }
+        if (const int pinned = m_pins[std::size_t(depth)]; pinned > 0) {
+            visit(pinned, depth + 1, sofar + m_m.at(at, pinned));
+            return;
+        }
         for (int next = 1; next < m_m.size(); ++next) {
             if (!m_used[next]) {
                 m_used[next] = true;
@@ -116,6 +131,7 @@ private:
 
     const TourMatrix &m_m;
     std::vector<bool> m_used;
+    std::vector<int> m_pins;
     double m_best = 0.0;
 };
 
@@ -155,6 +171,31 @@ int main(int argc, char **argv)
     std::sort(times.begin(), times.end());
     std::printf("exact12: brute-force equal=%s time=%.2f ms (worst of %d random matrices, median %.2f ms)\n",
                 equal ? "yes" : "no", times.back(), kTimed, times[times.size() / 2]);
+
+    // The same with three places locked where the dispatcher put them (the
+    // first, one in the middle, the last), and with a different three each time.
+    bool lockedEqual = true;
+    std::vector<double> lockedTimes;
+    for (int k = 0; k < kTimed; ++k) {
+        const TourMatrix m = randomMatrix(12, 3000 + k);
+        TourOrder::Pins pins(12, 0);
+        for (int position : {k % 12, (k * 5 + 3) % 12, (k * 7 + 11) % 12})
+            pins[position] = position + 1;
+        QElapsedTimer clock;
+        clock.start();
+        const QList<int> order = TourOrder::exact(m, pins);
+        lockedTimes.push_back(clock.nsecsElapsed() / 1e6);
+        for (int position = 0; position < 12; ++position) {
+            if (pins[position] != 0 && order.value(position) != pins[position])
+                lockedEqual = false;
+        }
+        if (k < kChecked && TourOrder::length(m, order) != Exhaustive(m, pins).shortest())
+            lockedEqual = false;
+    }
+    std::sort(lockedTimes.begin(), lockedTimes.end());
+    std::printf("exact12-locked: brute-force equal=%s time=%.2f ms (worst of %d random matrices, three places locked)\n",
+                lockedEqual ? "yes" : "no", lockedTimes.back(), kTimed);
+    equal = equal && lockedEqual;
 
     const Instance instances[] = {{"berlin52", 7542}, {"kroA100", 21282}};
     double worstRatio = 0.0;

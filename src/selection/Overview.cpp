@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <utility>
+
 namespace trasovka {
 
 namespace {
@@ -76,6 +79,7 @@ void Overview::append(const OverviewRow &row)
     entry.gps = row.gps;
     entry.quantity = databaseNumber(row.mnozstvi);
     entry.unit = row.mj;
+    changeEntries();
     m_entries.append(entry);
     if (const int index = totalIndex(entry.unit); index >= 0)
         setTotal(index, m_totals.at(index) + entry.quantity);
@@ -90,7 +94,9 @@ bool Overview::removeFirst(const QString &id)
             continue;
         if (const int index = totalIndex(entry.unit); index >= 0)
             setTotal(index, m_totals.at(index) - entry.quantity);
+        changeEntries();
         m_entries.removeAt(i);
+        dropStaleLocks();
         emit changed();
         return true;
     }
@@ -101,6 +107,7 @@ bool Overview::moveUp(int index)
 {
     if (index <= 0 || index >= count())
         return false;
+    changeEntries();
     m_entries.swapItemsAt(index, index - 1);
     emit changed();
     return true;
@@ -110,6 +117,7 @@ bool Overview::moveDown(int index)
 {
     if (index < 0 || index + 1 >= count())
         return false;
+    changeEntries();
     m_entries.swapItemsAt(index, index + 1);
     emit changed();
     return true;
@@ -142,26 +150,79 @@ TourStops Overview::tourStops() const
     return stops;
 }
 
-bool Overview::arrangeByPlace(const QStringList &places)
+QList<OverviewEntry> Overview::arranged(const QStringList &places) const
 {
     QStringList order = places;
     for (const QString &place : this->places()) {
         if (!order.contains(place))
             order.append(place);
     }
-    QList<OverviewEntry> arranged;
-    arranged.reserve(m_entries.size());
+    QList<OverviewEntry> result;
+    result.reserve(m_entries.size());
     for (const QString &place : std::as_const(order)) {
         for (const OverviewEntry &e : std::as_const(m_entries)) {
             if (e.place == place)
-                arranged.append(e);
+                result.append(e);
         }
     }
-    if (arranged == m_entries)
+    return result;
+}
+
+bool Overview::arrangeByPlace(const QStringList &places)
+{
+    QList<OverviewEntry> result = arranged(places);
+    if (result == m_entries)
         return false;
-    m_entries = std::move(arranged);
+    changeEntries();
+    m_entries = std::move(result);
     emit changed();
     return true;
+}
+
+bool Overview::arrangeOptimised(const QStringList &places)
+{
+    QList<OverviewEntry> result = arranged(places);
+    if (result == m_entries)
+        return false;
+    m_orderBefore = std::exchange(m_entries, std::move(result));
+    emit changed();
+    return true;
+}
+
+bool Overview::restoreOrder()
+{
+    if (m_orderBefore.isEmpty())
+        return false;
+    m_entries = std::exchange(m_orderBefore, {});
+    emit changed();
+    return true;
+}
+
+bool Overview::setLocked(const QString &place, bool locked)
+{
+    if (locked == isLocked(place))
+        return false;
+    if (locked) {
+        const bool present = std::any_of(m_entries.cbegin(), m_entries.cend(),
+                                         [&](const OverviewEntry &e) { return e.place == place; });
+        if (!present)
+            return false;
+        m_locked.append(place);
+    } else {
+        m_locked.removeAll(place);
+    }
+    emit locksChanged();
+    return true;
+}
+
+void Overview::dropStaleLocks()
+{
+    const qsizetype before = m_locked.size();
+    m_locked.removeIf([this](const QString &place) {
+        return std::none_of(m_entries.cbegin(), m_entries.cend(), [&](const OverviewEntry &e) { return e.place == place; });
+    });
+    if (m_locked.size() != before)
+        emit locksChanged();
 }
 
 void Overview::setVehicle(const std::optional<Vehicle> &vehicle)
@@ -174,7 +235,9 @@ void Overview::setVehicle(const std::optional<Vehicle> &vehicle)
 
 void Overview::clear()
 {
+    changeEntries();
     m_entries.clear();
+    dropStaleLocks();
     for (int index = 0; index < m_totals.size(); ++index)
         setTotal(index, 0);
     emit changed();

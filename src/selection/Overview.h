@@ -92,8 +92,27 @@ public:
     // the entries keep their order, and places not named follow in theirs.
     // The totals stay. False when the order is the same as before.
     bool arrangeByPlace(const QStringList &places);
-    // Every entry gone, every total 0 (its label " 0,000 T " and so on).
+    // Every entry gone, every total 0 (its label " 0,000 T " and so on),
+    // every lock and the order to go back to with them.
     void clear();
+
+    // A locked place keeps its stop where it is when the order is optimised.
+    // The lock is the place's: it stays while entries come and go elsewhere,
+    // moves with the place when the dispatcher moves it, and goes with the
+    // place's last entry. Locking does not change the tour, so it is
+    // locksChanged(), not changed().
+    bool isLocked(const QString &place) const { return m_locked.contains(place); }
+    // False when nothing changes: no entry has the place, or it is so already.
+    bool setLocked(const QString &place, bool locked);
+    const QStringList &lockedPlaces() const { return m_locked; }
+
+    // arrangeByPlace() for an optimised order, remembering the order before
+    // it: one step back, until anything else changes the entries. An
+    // optimisation that changes nothing is no step, and keeps the one before.
+    bool arrangeOptimised(const QStringList &places);
+    bool canRestoreOrder() const { return !m_orderBefore.isEmpty(); }
+    // The order before the last optimisation; false when there is none.
+    bool restoreOrder();
 
     QStringList prehl() const;
     QStringList prehlos() const;
@@ -127,13 +146,22 @@ signals:
     // Another vehicle, or the same one with other values. The entries and
     // the tour stay as they are, so this is not changed().
     void vehicleChanged();
+    void locksChanged();
 
 private:
     void setTotal(int index, long double value);
+    // The entries change otherwise than by an optimisation: no step back.
+    void changeEntries() { m_orderBefore.clear(); }
+    // The entries grouped by place, the places in the given order.
+    QList<OverviewEntry> arranged(const QStringList &places) const;
+    // Locks of places no entry has any more.
+    void dropStaleLocks();
 
     QList<OverviewEntry> m_entries;
     QList<long double> m_totals;
     QStringList m_labels;
+    QStringList m_locked;
+    QList<OverviewEntry> m_orderBefore;
     std::optional<Vehicle> m_vehicle;
 };
 

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 namespace trasovka {
 
 namespace RouteDistances {
@@ -98,6 +100,28 @@ Summary summarise(const TourStop &store, const TourStops &stops, const LegDistan
     summary.total = QStringLiteral("cca: ") + NumberFormats::wholeKm(total) + QStringLiteral(" km");
     summary.ok = true;
     return summary;
+}
+
+QString optimisedTotal(double beforeKm, double afterKm)
+{
+    const QString total = QStringLiteral("cca: ") + NumberFormats::wholeKm(afterKm) + QStringLiteral(" km");
+    if (!(beforeKm > 0) || !std::isfinite(beforeKm) || !std::isfinite(afterKm))
+        return total;
+    const double saved = beforeKm - afterKm;
+    // Below a metre the orders are as long as each other: the legs' km
+    // come with two decimals at most, the rest is rounding.
+    QString saving;
+    if (!(saved >= 0.001)) {
+        saving = QStringLiteral("pořadí už bylo nejkratší");
+    } else {
+        const QString km = saved < 0.5 ? QStringLiteral("méně než 1") : NumberFormats::wholeKm(saved).trimmed();
+        const double percent = 100.0 * saved / beforeKm;
+        const QString share = percent < 0.5 ? QStringLiteral("< 1") : QString::number(std::lround(percent));
+        saving = QStringLiteral("o %1 km (%2 %) kratší").arg(km, share);
+    }
+    // A line too narrow for the whole text breaks after the total, never
+    // inside what was saved.
+    return total + QStringLiteral(", ") + saving.replace(QLatin1Char(' '), QChar(0x00a0));
 }
 
 std::optional<TourStop> tourStore(bool shown, const QString &place, const std::function<QString()> &coordinates,

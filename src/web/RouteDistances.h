@@ -63,6 +63,13 @@ struct Summary {
 Summary summarise(const TourStop &store, const TourStops &stops, const LegDistances &legs,
                   const std::function<void(int)> &stepDone = {});
 
+// The total of a tour just optimised and what the new order saved against
+// the order before, both summed from the same legs: "cca:  412 km, o 57 km
+// (12 %) kratší", or "cca:  412 km, pořadí už bylo nejkratší" when it saved
+// nothing; the blanks after the comma do not break. Only the total when the
+// order before has no length (beforeKm not a positive number).
+QString optimisedTotal(double beforeKm, double afterKm);
+
 // The store a tour starts and ends at, as the provider is asked about it:
 // its place text, or for a provider that takes coordinates only, its located
 // coordinates. Nothing when the header shows no store, has none or it cannot

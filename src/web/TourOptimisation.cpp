@@ -41,7 +41,7 @@ TourOptimisation::TourOptimisation(const ServiceSettings &settings, QObject *par
 
 TourOptimisation::~TourOptimisation() = default;
 
-void TourOptimisation::start(const TourStop &store, const TourStops &places)
+void TourOptimisation::start(const TourStop &store, const TourStops &places, const QList<bool> &locked)
 {
     cancel();
     for (const TourStop &place : places) {
@@ -63,8 +63,13 @@ void TourOptimisation::start(const TourStop &store, const TourStops &places)
         }
     }
 
+    // The places are numbered in the dispatcher's order, so a locked place
+    // is pinned where it is.
+    TourOrder::Pins pins;
+    for (qsizetype k = 0; k < places.size(); ++k)
+        pins.append(locked.value(k) ? int(k) + 1 : 0);
     const TourOrder::Budget budget = m_budget;
-    m_fetch->start(wanted, LegFetch::Shape::Matrix, [ends, budget](const LegDistances &legs, const std::atomic<bool> &abort) {
+    m_fetch->start(wanted, LegFetch::Shape::Matrix, [ends, budget, pins](const LegDistances &legs, const std::atomic<bool> &abort) {
         Search search;
         const qsizetype n = ends.size() - 1;
         TourMatrix matrix(int(n + 1));
@@ -84,7 +89,7 @@ void TourOptimisation::start(const TourStop &store, const TourStops &places)
         QList<int> given;
         for (int i = 1; i <= n; ++i)
             given.append(i);
-        QList<int> order = abort ? given : TourOrder::best(matrix, budget);
+        QList<int> order = abort ? given : TourOrder::best(matrix, budget, pins);
         // A tour no shorter than the dispatcher's own leaves the order alone.
         if (order.size() != given.size() || !(TourOrder::length(matrix, order) < TourOrder::length(matrix, given)))
             order = given;

@@ -37,11 +37,14 @@ public:
     void setBudget(const TourOrder::Budget &budget) { m_budget = budget; }
 
     // Orders the places (each once, in the dispatcher's order) for the store
-    // (its gps the end it is asked with). A place without coordinates fails
-    // at once, without any request and without started(). A run under way is
-    // cancelled first.
-    void start(const TourStop &store, const TourStops &places);
-    void start(const QString &sklad, const TourStops &places) { start(TourStop{sklad, sklad}, places); }
+    // (its gps the end it is asked with); a place whose locked is true stays
+    // at its position. A place without coordinates fails at once, without
+    // any request and without started(). A run under way is cancelled first.
+    void start(const TourStop &store, const TourStops &places, const QList<bool> &locked = {});
+    void start(const QString &sklad, const TourStops &places, const QList<bool> &locked = {})
+    {
+        start(TourStop{sklad, sklad}, places, locked);
+    }
     void cancel() { m_fetch->cancel(); }
     bool isRunning() const { return m_fetch->isRunning(); }
 

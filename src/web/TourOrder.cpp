@@ -1,5 +1,8 @@
 #include "web/TourOrder.h"
 
+#include "web/PinnedSearch.h"
+#include "web/TourCosts.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -15,66 +18,22 @@ TourMatrix::TourMatrix(int size)
 
 namespace {
 
+using tour::Costs;
+using tour::Pinned;
+using tour::Random;
+
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Subset tables beyond this many places would take gigabytes.
 constexpr int kExactMaximum = 20;
 
-// The distances as the search sees them: one flat array, every value finite.
-// A distance nobody could tell (infinite, not a number) costs more than any
-// tour of known distances, so a tour takes one only when there is no other
-// way, and as few of them as it can.
-struct Costs {
-    int ends = 0;
-    std::vector<double> cost;
-    // How small a change of length still counts as one, given the magnitude
-    // of the distances.
-    double tolerance = 0.0;
-
-    double operator()(int from, int to) const { return cost[std::size_t(from) * std::size_t(ends) + std::size_t(to)]; }
-    const double *row(int from) const { return cost.data() + std::size_t(from) * std::size_t(ends); }
-};
-
-Costs costsOf(const TourMatrix &matrix)
-{
-    Costs costs;
-    const int n = matrix.size();
-    costs.ends = n;
-    costs.cost.assign(std::size_t(n) * std::size_t(n), 0.0);
-    // Keeps every sum over a tour finite, even of absurd distances.
-    const double limit = std::numeric_limits<double>::max() / (4.0 * double(n + 1));
-    double largest = 0.0;
-    double total = 0.0; // of the known distances, each divided by how many there can be
-    const double pairs = double(n) * double(std::max(n - 1, 1));
-    int known = 0;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const double v = matrix.at(i, j);
-            if (i != j && std::isfinite(v)) {
-                largest = std::max(largest, std::min(std::abs(v), limit));
-                total += std::min(std::abs(v), limit) / pairs;
-                ++known;
-            }
-        }
-    }
-    const double unknown = std::min((largest + 1.0) * 2.0 * double(n + 1), limit);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const double v = matrix.at(i, j);
-            costs.cost[std::size_t(i) * std::size_t(n) + std::size_t(j)] =
-                    i == j ? 0.0 : std::isfinite(v) ? std::clamp(v, -limit, limit) : unknown;
-        }
-    }
-    const double typical = known > 0 ? std::min(total * (pairs / known), limit) : 1.0;
-    costs.tolerance = 1e-9 * std::max(typical, std::numeric_limits<double>::min());
-    return costs;
-}
-
-QList<int> heuristicOrder(const Costs &costs, const TourOrder::Budget &budget);
+QList<int> heuristicOrder(const Costs &costs, const TourOrder::Budget &budget, const Pinned &pinned);
 
 // Held-Karp: the cheapest way from the store through each subset of places,
-// ending at each of its places, built up from the smaller subsets.
-QList<int> exactOrder(const Costs &costs, const TourOrder::Budget &budget)
+// ending at each of its places, built up from the smaller subsets. A subset
+// of k places fills the first k positions, so the place that may come next
+// is known from its size alone: the pinned one, or any place not pinned.
+QList<int> exactOrder(const Costs &costs, const TourOrder::Budget &budget, const Pinned &pinned)
 {
     const int n = costs.ends - 1;
     if (n <= 0)
@@ -82,25 +41,39 @@ QList<int> exactOrder(const Costs &costs, const TourOrder::Budget &budget)
     if (n == 1)
         return {1};
     if (n > kExactMaximum)
-        return heuristicOrder(costs, budget);
+        return heuristicOrder(costs, budget, pinned);
 
     const std::size_t subsets = std::size_t(1) << n;
     const std::size_t width = std::size_t(n);
+    const std::uint32_t all = std::uint32_t(subsets - 1);
+    std::uint32_t free = all;
+    for (int j = 0; j < n; ++j) {
+        if (pinned.kept[std::size_t(j) + 1])
+            free &= ~(1u << j);
+    }
+    std::vector<std::uint32_t> allowed(width);
+    for (int k = 0; k < n; ++k)
+        allowed[std::size_t(k)] = pinned.at[std::size_t(k)] > 0 ? 1u << (pinned.at[std::size_t(k)] - 1) : free;
+
     std::vector<double> best(subsets * width, kInfinity);
     std::vector<std::uint8_t> previous(subsets * width, 0);
-    for (int j = 0; j < n; ++j)
+    for (std::uint32_t first = allowed[0]; first != 0; first &= first - 1) {
+        const int j = std::countr_zero(first);
         best[(std::size_t(1) << j) * width + std::size_t(j)] = costs(0, j + 1);
+    }
 
-    const std::uint32_t all = std::uint32_t(subsets - 1);
     for (std::uint32_t visited = 1; visited < all; ++visited) {
         const double *here = best.data() + std::size_t(visited) * width;
+        const std::uint32_t next = all & ~visited & allowed[std::size_t(std::popcount(visited))];
+        if (next == 0)
+            continue;
         for (std::uint32_t ends = visited; ends != 0; ends &= ends - 1) {
             const int last = std::countr_zero(ends);
             const double sofar = here[last];
             if (sofar == kInfinity)
                 continue;
             const double *row = costs.row(last + 1) + 1;
-            for (std::uint32_t open = all & ~visited; open != 0; open &= open - 1) {
+            for (std::uint32_t open = next; open != 0; open &= open - 1) {
                 const int next = std::countr_zero(open);
                 const std::size_t cell = std::size_t(visited | (1u << next)) * width + std::size_t(next);
                 const double v = sofar + row[next];
@@ -131,24 +104,6 @@ QList<int> exactOrder(const Costs &costs, const TourOrder::Budget &budget)
     }
     return order;
 }
-
-// A small generator of our own: the standard distributions may differ
-// between libraries, and a seed must give the same tour everywhere.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int below(int bound) { return int(next() % std::uint64_t(bound)); }
-
-private:
-    std::uint64_t m_state;
-};
 
 // Iterated local search on one cyclic tour of all ends (the store is an end
 // like any other; the tour is turned to start at it only when it is read).
@@ -484,14 +439,16 @@ private:
     std::vector<int> m_queue;
 };
 
-QList<int> heuristicOrder(const Costs &costs, const TourOrder::Budget &budget)
+QList<int> heuristicOrder(const Costs &costs, const TourOrder::Budget &budget, const Pinned &pinned)
 {
     // With three places or fewer there is nothing to search for.
     if (costs.ends - 1 <= 3)
-        return exactOrder(costs, budget);
+        return exactOrder(costs, budget, pinned);
     // A budget beyond a day means no limit; the clock must not overflow.
     const auto time = std::clamp(budget.time, std::chrono::milliseconds(0), std::chrono::milliseconds(std::chrono::hours(24)));
     const auto deadline = std::chrono::steady_clock::now() + time;
+    if (pinned.any())
+        return tour::pinnedSearch(costs, pinned, budget.seed, deadline, budget.maxRestarts);
     return Search(costs, budget.seed, deadline).run(budget.maxRestarts);
 }
 
@@ -517,23 +474,23 @@ double length(const TourMatrix &matrix, const QList<int> &order)
     return sum + leg(order.last(), 0);
 }
 
-QList<int> exact(const TourMatrix &matrix)
+QList<int> exact(const TourMatrix &matrix, const Pins &pins)
 {
     if (matrix.size() < 2)
         return {};
-    return exactOrder(costsOf(matrix), Budget{});
+    return exactOrder(tour::costsOf(matrix), Budget{}, Pinned(pins, matrix.places()));
 }
 
-QList<int> heuristic(const TourMatrix &matrix, const Budget &budget)
+QList<int> heuristic(const TourMatrix &matrix, const Budget &budget, const Pins &pins)
 {
     if (matrix.size() < 2)
         return {};
-    return heuristicOrder(costsOf(matrix), budget);
+    return heuristicOrder(tour::costsOf(matrix), budget, Pinned(pins, matrix.places()));
 }
 
-QList<int> best(const TourMatrix &matrix, const Budget &budget)
+QList<int> best(const TourMatrix &matrix, const Budget &budget, const Pins &pins)
 {
-    return matrix.places() <= ExactLimit ? exact(matrix) : heuristic(matrix, budget);
+    return matrix.places() <= ExactLimit ? exact(matrix, pins) : heuristic(matrix, budget, pins);
 }
 
 } // namespace TourOrder

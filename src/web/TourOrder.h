@@ -9,6 +9,9 @@
 // programming over subsets of places); above that a local search finds a
 // tour close to the best one within a time budget.
 //
+// The dispatcher may keep places where they are: every search takes pins,
+// and a pinned place is at its position in every order it returns.
+//
 // Everything here is pure: no requests, no database, no widgets.
 
 #include <QList>
@@ -41,6 +44,11 @@ namespace TourOrder {
 // with 2^n * n^2.
 constexpr int ExactLimit = 12;
 
+// pins[k] is the place (1..n) that must be the k-th of the order; 0 where
+// any place may be. Shorter than the order: the positions after it are free.
+// A pin naming no place, or a place pinned before, is left out.
+using Pins = QList<int>;
+
 // The length of store -> order... -> store, where order lists place indexes
 // 1..n, each once.
 double length(const TourMatrix &matrix, const QList<int> &order);
@@ -48,7 +56,7 @@ double length(const TourMatrix &matrix, const QList<int> &order);
 // The shortest order exactly. Ties go to the order found first; callers that
 // care about keeping the dispatcher's order compare lengths themselves.
 // Meant for at most ExactLimit places (it works up to 20, slowly).
-QList<int> exact(const TourMatrix &matrix);
+QList<int> exact(const TourMatrix &matrix, const Pins &pins = {});
 
 struct Budget {
     std::chrono::milliseconds time{200};
@@ -61,11 +69,12 @@ struct Budget {
 
 // A short order by construction followed by 2-opt and Or-opt moves, restarted
 // from perturbed tours while the budget lasts; the best tour seen is returned.
-QList<int> heuristic(const TourMatrix &matrix, const Budget &budget = {});
+// With pins, the free places move among the free positions only.
+QList<int> heuristic(const TourMatrix &matrix, const Budget &budget = {}, const Pins &pins = {});
 
 // exact() up to ExactLimit places, heuristic() above. The identity order for
 // one place, an empty order for none.
-QList<int> best(const TourMatrix &matrix, const Budget &budget = {});
+QList<int> best(const TourMatrix &matrix, const Budget &budget = {}, const Pins &pins = {});
 
 } // namespace TourOrder
 

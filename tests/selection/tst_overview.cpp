@@ -22,6 +22,46 @@ OverviewRow row(const QString &id, const QString &mnozstvi, const QString &mj, c
     return OverviewRow{mnozstvi, mj, id, cislodokla, dealer, dokladd, posta, gps};
 }
 
+// One change of the overview, written short: "+5:B" appends entry 5 of
+// place B, "-2" removes entry 2, "v1" and "^1" move row 1 down and up,
+// "lock:B" and "unlock:B", "arrange:B,A" and "optimise:B,A" put the places in
+// that order (by hand or as an optimisation), "restore" goes back a step,
+// "clear" empties it.
+void change(Overview &o, const QString &step)
+{
+    const QString argument = step.section(QLatin1Char(':'), 1);
+    if (step.startsWith(u'+'))
+        o.append(row(step.mid(1).section(u':', 0, 0), QStringLiteral("1"), QStringLiteral("T"), QStringLiteral("9"),
+                     QStringLiteral("05"), QString(), argument, argument + QStringLiteral(",1")));
+    else if (step.startsWith(u'-'))
+        o.removeFirst(step.mid(1));
+    else if (step.startsWith(u'v'))
+        o.moveDown(step.mid(1).toInt());
+    else if (step.startsWith(u'^'))
+        o.moveUp(step.mid(1).toInt());
+    else if (step.startsWith(QLatin1String("lock:")))
+        o.setLocked(argument, true);
+    else if (step.startsWith(QLatin1String("unlock:")))
+        o.setLocked(argument, false);
+    else if (step.startsWith(QLatin1String("arrange:")))
+        o.arrangeByPlace(argument.split(u','));
+    else if (step.startsWith(QLatin1String("optimise:")))
+        o.arrangeOptimised(argument.split(u','));
+    else if (step == QLatin1String("restore"))
+        o.restoreOrder();
+    else if (step == QLatin1String("clear"))
+        o.clear();
+    else
+        QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+}
+
+// Entries 1:A, 2:B, 3:C, 4:B.
+void fillFour(Overview &o)
+{
+    for (const char *step : {"+1:A", "+2:B", "+3:C", "+4:B"})
+        change(o, QString::fromLatin1(step));
+}
+
 } // namespace
 
 class TestOverview : public QObject {
@@ -46,6 +86,11 @@ private slots:
     void arrangingKeepsEntriesOfOnePlaceTogether_data();
     void arrangingKeepsEntriesOfOnePlaceTogether();
     void listsNeverDriftApart();
+    void aLockIsThePlaces_data();
+    void aLockIsThePlaces();
+    void lockingChangesNoTour();
+    void oneStepBackUntilTheNextChange_data();
+    void oneStepBackUntilTheNextChange();
     void sheetStopsTakeTheirRunsOfLines();
 };
 
@@ -309,6 +354,106 @@ void TestOverview::listsNeverDriftApart()
         QCOMPARE(q.at(i), QStringLiteral(" %1,000 T ").arg(n));
         QCOMPARE(ids.at(i), QString::number(100 + n.toInt() % 3));
     }
+}
+
+void TestOverview::aLockIsThePlaces_data()
+{
+    QTest::addColumn<QStringList>("steps"); // after entries 1:A, 2:B, 3:C, 4:B and B locked
+    QTest::addColumn<QStringList>("locked");
+    QTest::addColumn<QStringList>("places"); // of the entries afterwards
+    QTest::newRow("an entry added elsewhere") << QStringList{"+5:D"} << QStringList{"B"} << QStringList{"A", "B", "C", "B", "D"};
+    QTest::newRow("an entry of another place removed") << QStringList{"-1"} << QStringList{"B"} << QStringList{"B", "C", "B"};
+    QTest::newRow("one of the place's entries removed") << QStringList{"-2"} << QStringList{"B"} << QStringList{"A", "C", "B"};
+    QTest::newRow("moved by hand, the lock with it") << QStringList{"v1", "v2"} << QStringList{"B"} << QStringList{"A", "C", "B", "B"};
+    QTest::newRow("another place moved past it") << QStringList{"^2"} << QStringList{"B"} << QStringList{"A", "C", "B", "B"};
+    QTest::newRow("the place's last entry removed") << QStringList{"-2", "-4"} << QStringList{} << QStringList{"A", "C"};
+    QTest::newRow("gone and chosen again: no lock") << QStringList{"-2", "-4", "+5:B"} << QStringList{} << QStringList{"A", "C", "B"};
+    QTest::newRow("a second place locked") << QStringList{"lock:C"} << QStringList{"B", "C"} << QStringList{"A", "B", "C", "B"};
+    QTest::newRow("unlocked") << QStringList{"unlock:B"} << QStringList{} << QStringList{"A", "B", "C", "B"};
+    QTest::newRow("a place not in the overview") << QStringList{"lock:X"} << QStringList{"B"} << QStringList{"A", "B", "C", "B"};
+    QTest::newRow("cleared") << QStringList{"clear"} << QStringList{} << QStringList{};
+}
+
+void TestOverview::aLockIsThePlaces()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, locked);
+    QFETCH(QStringList, places);
+    Overview o;
+    fillFour(o);
+    QVERIFY(o.setLocked(QStringLiteral("B"), true));
+    for (const QString &step : steps)
+        change(o, step);
+    QCOMPARE(o.prehlmisto(), places);
+    QCOMPARE(o.lockedPlaces(), locked);
+    for (const QString &place : places)
+        QCOMPARE(o.isLocked(place), locked.contains(place));
+}
+
+void TestOverview::lockingChangesNoTour()
+{
+    Overview o;
+    fillFour(o);
+    change(o, QStringLiteral("optimise:C,A,B"));
+    QSignalSpy changed(&o, &Overview::changed);
+    QSignalSpy locks(&o, &Overview::locksChanged);
+    QVERIFY(o.setLocked(QStringLiteral("A"), true));
+    QVERIFY(!o.setLocked(QStringLiteral("A"), true));
+    QVERIFY(!o.setLocked(QStringLiteral("X"), true));
+    QVERIFY(!o.setLocked(QStringLiteral("C"), false));
+    QCOMPARE(locks.size(), 1);
+    QVERIFY(o.setLocked(QStringLiteral("A"), false));
+    QCOMPARE(locks.size(), 2);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(o.canRestoreOrder());
+    // The last entry of a locked place gone: the lock goes, and says so.
+    QVERIFY(o.setLocked(QStringLiteral("C"), true));
+    locks.clear();
+    QVERIFY(o.removeFirst(QStringLiteral("3")));
+    QCOMPARE(locks.size(), 1);
+    QVERIFY(o.lockedPlaces().isEmpty());
+}
+
+void TestOverview::oneStepBackUntilTheNextChange_data()
+{
+    QTest::addColumn<QStringList>("steps"); // after entries 1:A, 2:B, 3:C, 4:B optimised to C, A, B
+    QTest::addColumn<QStringList>("back");  // the entries after a step back; empty: none to take
+    QTest::newRow("nothing else") << QStringList{} << QStringList{"1", "2", "4", "3"};
+    QTest::newRow("a place locked") << QStringList{"lock:A"} << QStringList{"1", "2", "4", "3"};
+    QTest::newRow("optimised again, nothing shorter") << QStringList{"optimise:C,A,B"} << QStringList{"1", "2", "4", "3"};
+    QTest::newRow("optimised again, another order") << QStringList{"optimise:B,C,A"} << QStringList{"3", "1", "2", "4"};
+    QTest::newRow("an entry added") << QStringList{"+5:D"} << QStringList{};
+    QTest::newRow("an entry removed") << QStringList{"-1"} << QStringList{};
+    QTest::newRow("moved by hand") << QStringList{"v0"} << QStringList{};
+    QTest::newRow("moved there and back") << QStringList{"v0", "^1"} << QStringList{};
+    QTest::newRow("arranged otherwise") << QStringList{"arrange:A,B,C"} << QStringList{};
+    QTest::newRow("one step only") << QStringList{"restore"} << QStringList{};
+    QTest::newRow("cleared") << QStringList{"clear"} << QStringList{};
+}
+
+void TestOverview::oneStepBackUntilTheNextChange()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, back);
+    Overview o;
+    fillFour(o);
+    QVERIFY(!o.canRestoreOrder());
+    // The entries of B come together behind A, as an optimisation would.
+    change(o, QStringLiteral("arrange:A,B,C"));
+    QVERIFY(!o.canRestoreOrder());
+    QVERIFY(o.arrangeOptimised({QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(o.prehlos(), (QStringList{"3", "1", "2", "4"}));
+    for (const QString &step : steps)
+        change(o, step);
+    const QStringList now = o.prehlos();
+    const double total = double(o.soucet());
+    QCOMPARE(o.canRestoreOrder(), !back.isEmpty());
+    QSignalSpy changed(&o, &Overview::changed);
+    QCOMPARE(o.restoreOrder(), !back.isEmpty());
+    QCOMPARE(o.prehlos(), back.isEmpty() ? now : back);
+    QCOMPARE(changed.size(), back.isEmpty() ? 0 : 1);
+    QCOMPARE(double(o.soucet()), total);
+    QVERIFY(!o.canRestoreOrder());
 }
 
 void TestOverview::sheetStopsTakeTheirRunsOfLines()

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <clocale>
@@ -51,9 +53,62 @@ QListWidget *list(Tprehld *w, const char *name)
     return w->findChild<QListWidget *>(QLatin1String(name));
 }
 
+// The blanks that keep a saving on one line read as blanks.
 QString labelText(Tprehld *w, const char *name)
 {
-    return w->findChild<QLabel *>(QLatin1String(name))->text();
+    return w->findChild<QLabel *>(QLatin1String(name))->text().replace(QChar(0x00a0), QLatin1Char(' '));
+}
+
+const QString kStore = QStringLiteral("Brno,Cesko");
+const QString kPardubice = QStringLiteral("50.0343,15.7812");
+const QString kJihlava = QStringLiteral("49.3961,15.5912");
+const QString kHradec = QStringLiteral("50.2092,15.8328");
+
+// Three places (entries 201, 101, 401 in this order) whose tours differ
+// clearly: as chosen 531 km, at best 375 km. The way from the store to
+// Hradec Králové is a km shorter than back, so no tour ties with itself run
+// backwards.
+void setThreePlaces(ServiceStub &stub)
+{
+    const auto both = [&](const QString &a, const QString &b, double km) {
+        stub.setDistance(a, b, km);
+        stub.setDistance(b, a, km);
+    };
+    both(kStore, kPardubice, 150);
+    both(kStore, kJihlava, 90);
+    stub.setDistance(kStore, kHradec, 160);
+    stub.setDistance(kHradec, kStore, 161);
+    both(kPardubice, kJihlava, 100);
+    both(kPardubice, kHradec, 25);
+    both(kJihlava, kHradec, 120);
+}
+
+QStringList drawnPlaces(const QSignalSpy &tours)
+{
+    QStringList places;
+    for (const TourStop &stop : tours.last().first().value<TourStops>())
+        places.append(stop.place);
+    return places;
+}
+
+// The commands of the menu the window opens for a right click at a point of
+// widget, read while it is open, then closed.
+QStringList contextMenuAt(QWidget *widget, const QPoint &at)
+{
+    QStringList commands;
+    QTimer::singleShot(0, widget, [&commands] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction *action : menu->actions()) {
+            if (!action->isSeparator())
+                commands.append(action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (ne)")));
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    return commands;
 }
 
 void doubleClickEntry(Tprehld *w, int row)
@@ -100,12 +155,23 @@ private slots:
     void theStoreIsTheHeadersAsItIsNow();
     void osrmMeasuresFromTheLocatedStore();
 
+    void lockedPlacesKeepTheirPositions_data();
+    void lockedPlacesKeepTheirPositions();
+    void theLockIsOfferedOverThePlaceList();
+    void undoGoesBackOneStep();
+    void undoLastsUntilTheNextChange_data();
+    void undoLastsUntilTheNextChange();
+
 private:
     void start(const QByteArray &header, bool osrm = false);
     void choose(const QStringList &ids);
     Tprehld *prehld() { return m_windows->prehld(); }
     Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
     QString distanceKey(const QString &gps) { return gps; }
+    // "zamknout pořadí" on the place list's row of the place.
+    void lock(const QString &place);
+    // "optimalizovat pořadí", until its total shows.
+    void optimise();
 
     std::unique_ptr<BrowserEngine> m_engine;
     std::unique_ptr<ServiceStub> m_stub;
@@ -482,8 +548,13 @@ void TestPrehld::optimisingOrdersPlacesAndSumsUpWithoutRequests()
     QCOMPARE(drawn, ids == forth ? (QStringList{"1 Třebíč", "2 Jihlava", "3 Pardubice", "4 Hradec Králové"})
                                  : (QStringList{"1 Hradec Králové", "2 Pardubice", "3 Jihlava", "4 Třebíč"}));
 
-    // Measured again: every leg comes from mapa_km, and the result is the same.
-    const QString total = labelText(prehld(), "Label5");
+    // The total says what the new order saved against the zigzag.
+    const QString shown = labelText(prehld(), "Label5");
+    QVERIFY2(QRegularExpression(QStringLiteral("^cca: +[0-9 ]+ km, o [0-9 ]+ km \\([0-9]+ %\\) kratší$")).match(shown).hasMatch(),
+             qPrintable(shown));
+
+    // Measured again: every leg comes from mapa_km, and the total is the same.
+    const QString total = shown.section(QStringLiteral(", "), 0, 0);
     const QString hint = shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")));
     QVERIFY2(hint.startsWith(QStringLiteral("Brno,Cesko - ") + (ids == forth ? QStringLiteral("Třebíč") : QStringLiteral("Hradec Králové"))), qPrintable(hint));
     m_stub->clearRequests();
@@ -494,11 +565,12 @@ void TestPrehld::optimisingOrdersPlacesAndSumsUpWithoutRequests()
     QCOMPARE(labelText(prehld(), "Label5"), total);
     QCOMPARE(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))), hint);
 
-    // Optimising an optimal tour keeps it as it is.
+    // Optimising an optimal tour keeps it as it is, and says so.
     tours.clear();
     prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!tours.isEmpty(), 20000);
     QCOMPARE(overview().prehlos(), ids);
+    QCOMPARE(labelText(prehld(), "Label5"), total + QStringLiteral(", pořadí už bylo nejkratší"));
     QCOMPARE(m_stub->requests().size(), 0);
     QVERIFY(m_prompts->texts().isEmpty());
 }
@@ -561,7 +633,7 @@ void TestPrehld::aPlaceIsWhereItsFirstEntryIs()
             QCOMPARE(stop.gps, QStringLiteral("50.0343,15.7812"));
     }
     // Measured, the tour is the one just summed up: nothing is asked again.
-    const QString total = labelText(prehld(), "Label5");
+    const QString total = labelText(prehld(), "Label5").section(QStringLiteral(", "), 0, 0);
     QVERIFY(total.startsWith(QStringLiteral("cca: ")));
     m_stub->clearRequests();
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
@@ -682,6 +754,182 @@ void TestPrehld::osrmMeasuresFromTheLocatedStore()
     QCOMPARE(m_prompts->texts(),
              QStringList{QStringLiteral("Místo skladu „Atlantida,Cesko“ se nepodařilo najít na mapě, vzdálenosti proto nelze zjistit.")});
     QVERIFY(!prehld()->isMeasuring());
+}
+
+void TestPrehld::lock(const QString &place)
+{
+    QListWidget *places = list(prehld(), "suiListBox3");
+    const QList<QListWidgetItem *> rows = places->findItems(place, Qt::MatchExactly);
+    QVERIFY2(!rows.isEmpty(), qPrintable(place));
+    places->setCurrentItem(rows.first());
+    prehld()->findChild<QAction *>(QStringLiteral("lockAction"))->trigger();
+}
+
+void TestPrehld::optimise()
+{
+    prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->clear();
+    prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(labelText(prehld(), "Label5").startsWith(QStringLiteral("cca: ")), 20000);
+    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+}
+
+void TestPrehld::lockedPlacesKeepTheirPositions_data()
+{
+    QTest::addColumn<QStringList>("locked");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("nothing locked") << QStringList{} << QStringList{"401", "201", "101"}
+                                    << "cca:  375 km, o 156 km (29 %) kratší";
+    QTest::newRow("the first place locked") << QStringList{"Pardubice"} << QStringList{"201", "401", "101"}
+                                            << "cca:  385 km, o 146 km (27 %) kratší";
+    QTest::newRow("the middle place locked") << QStringList{"Jihlava"} << QStringList{"401", "101", "201"}
+                                             << "cca:  530 km, o 1 km (< 1 %) kratší";
+    QTest::newRow("the last place locked") << QStringList{"Hradec Králové"} << QStringList{"101", "201", "401"}
+                                           << "cca:  376 km, o 155 km (29 %) kratší";
+    QTest::newRow("two locked, nothing left to choose") << QStringList{"Pardubice", "Hradec Králové"}
+                                                        << QStringList{"201", "101", "401"}
+                                                        << "cca:  531 km, pořadí už bylo nejkratší";
+}
+
+void TestPrehld::lockedPlacesKeepTheirPositions()
+{
+    QFETCH(QStringList, locked);
+    QFETCH(QStringList, ids);
+    QFETCH(QString, total);
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    setThreePlaces(*m_stub);
+    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
+    for (const QString &place : locked)
+        lock(place);
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
+    optimise();
+    QCOMPARE(overview().prehlos(), ids);
+    QCOMPARE(labelText(prehld(), "Label5"), total);
+    QCOMPARE(drawnPlaces(tours), overview().places());
+
+    // The padlocks stay with their places, wherever they are now.
+    QListWidget *places = list(prehld(), "suiListBox3");
+    for (int row = 0; row < places->count(); ++row)
+        QCOMPARE(!places->item(row)->icon().isNull(), locked.contains(places->item(row)->text()));
+    QCOMPARE(overview().lockedPlaces(), locked);
+
+    // The whole text shows in the room under the progress bar.
+    auto *label = prehld()->findChild<QLabel *>(QStringLiteral("Label5"));
+    const QRect needed = QFontMetrics(label->font()).boundingRect(label->rect(), Qt::TextWordWrap, label->text());
+    QVERIFY2(needed.width() <= label->width() && needed.height() <= label->height(),
+             qPrintable(QStringLiteral("%1x%2").arg(needed.width()).arg(needed.height())));
+    QVERIFY(label->geometry().top() > prehld()->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1"))->geometry().bottom());
+}
+
+void TestPrehld::theLockIsOfferedOverThePlaceList()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("202")});
+    QListWidget *places = list(prehld(), "suiListBox3");
+    const QPoint onJihlava = places->visualItemRect(places->item(1)).center();
+    // The right button chooses the row, and the menu is about its place.
+    QTest::mouseClick(places->viewport(), Qt::RightButton, {}, onJihlava);
+    QStringList menu = contextMenuAt(places->viewport(), onJihlava);
+    QVERIFY2(menu.size() > 3, qPrintable(menu.join(u'|')));
+    QCOMPARE(menu.first(), QStringLiteral("zamknout pořadí"));
+    QVERIFY2(menu.contains(QStringLiteral("vrátit pořadí (ne)")), qPrintable(menu.join(u'|')));
+    prehld()->findChild<QAction *>(QStringLiteral("lockAction"))->trigger();
+    QCOMPARE(overview().lockedPlaces(), QStringList{QStringLiteral("Jihlava")});
+    QVERIFY(!places->item(1)->icon().isNull());
+    QVERIFY(places->item(0)->icon().isNull());
+    QCOMPARE(contextMenuAt(places->viewport(), onJihlava).first(), QStringLiteral("odemknout pořadí"));
+
+    // Both entries of Pardubice are one place: one lock marks both.
+    places->setCurrentRow(2);
+    prehld()->findChild<QAction *>(QStringLiteral("lockAction"))->trigger();
+    QVERIFY(!places->item(0)->icon().isNull());
+    places->setCurrentRow(0);
+    prehld()->findChild<QAction *>(QStringLiteral("unlockAction"))->trigger();
+    QCOMPARE(overview().lockedPlaces(), QStringList{QStringLiteral("Jihlava")});
+    QVERIFY(places->item(2)->icon().isNull());
+
+    // Over the documents there is no place to lock.
+    QListWidget *documents = list(prehld(), "suiListBox2");
+    const QPoint onDocument(20, documents->visualItemRect(documents->item(1)).center().y());
+    menu = contextMenuAt(documents->viewport(), onDocument);
+    QVERIFY2(!menu.isEmpty(), "no menu");
+    QVERIFY(!menu.contains(QStringLiteral("zamknout pořadí")) && !menu.contains(QStringLiteral("odemknout pořadí")));
+}
+
+void TestPrehld::undoGoesBackOneStep()
+{
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    setThreePlaces(*m_stub);
+    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
+    auto *undo = prehld()->findChild<QAction *>(QStringLiteral("undoOrderAction"));
+    QCOMPARE(undo->text(), QStringLiteral("vrátit pořadí"));
+    QVERIFY(!undo->isEnabled());
+    optimise();
+    QCOMPARE(overview().prehlos(), (QStringList{"401", "201", "101"}));
+    QVERIFY(undo->isEnabled());
+
+    QSignalSpy tours(prehld(), &Tprehld::tourChanged);
+    m_stub->clearRequests();
+    undo->trigger();
+    QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "401"}));
+    QCOMPARE(list(prehld(), "suiListBox3")->item(0)->text(), QStringLiteral("Pardubice"));
+    // The total and the tour drawn are the order's now, summed from the
+    // distances the optimisation had: nothing is asked.
+    QCOMPARE(labelText(prehld(), "Label5"), QStringLiteral("cca:  531 km"));
+    QVERIFY(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")))
+                .startsWith(QStringLiteral("Brno,Cesko - Pardubice  150,00 km * ")));
+    QCOMPARE(drawnPlaces(tours), (QStringList{"Pardubice", "Jihlava", "Hradec Králové"}));
+    QVERIFY(m_stub->requests().isEmpty());
+    // One step only.
+    QVERIFY(!undo->isEnabled());
+    prehld()->undoOrder();
+    QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "401"}));
+    QVERIFY(m_prompts->texts().isEmpty());
+}
+
+void TestPrehld::undoLastsUntilTheNextChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("lasts");
+    QTest::newRow("moved by hand") << "move" << false;
+    QTest::newRow("an entry taken off on the map") << "remove" << false;
+    QTest::newRow("an entry added on the map") << "add" << false;
+    QTest::newRow("cleared") << "clear" << false;
+    QTest::newRow("a place locked: the tour is the same") << "lock" << true;
+    QTest::newRow("measured again: the tour is the same") << "measure" << true;
+}
+
+void TestPrehld::undoLastsUntilTheNextChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, lasts);
+    start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
+    setThreePlaces(*m_stub);
+    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
+    optimise();
+    auto *undo = prehld()->findChild<QAction *>(QStringLiteral("undoOrderAction"));
+    QVERIFY(undo->isEnabled());
+    if (change == QLatin1String("move")) {
+        list(prehld(), "suiListBox3")->setCurrentRow(0);
+        prehld()->findChild<QToolButton *>(QStringLiteral("moveDownButton"))->click();
+    } else if (change == QLatin1String("remove")) {
+        m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("Z101"));
+    } else if (change == QLatin1String("add")) {
+        m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("A301"));
+    } else if (change == QLatin1String("clear")) {
+        prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
+    } else if (change == QLatin1String("lock")) {
+        lock(QStringLiteral("Jihlava"));
+    } else if (change == QLatin1String("measure")) {
+        prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!prehld()->isMeasuring(), 20000);
+        QCOMPARE(labelText(prehld(), "Label5"), QStringLiteral("cca:  375 km"));
+    }
+    const QStringList now = overview().prehlos();
+    QCOMPARE(undo->isEnabled(), lasts);
+    undo->trigger();
+    QCOMPARE(overview().prehlos(), lasts ? (QStringList{"201", "101", "401"}) : now);
+    QVERIFY(m_prompts->texts().isEmpty());
 }
 
 QTEST_MAIN(TestPrehld)

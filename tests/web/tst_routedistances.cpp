@@ -276,6 +276,34 @@ private slots:
     }
 
     // Place names in the reply may hold the words the old text search cut at.
+    // What an optimisation saved: km and share rounded as a person reads
+    // them, never "o 0 km", nothing saved said as such.
+    void savingOfAnOptimisedOrder_data()
+    {
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a saving") << 469.0 << 412.0 << "cca:  412 km, o 57 km (12 %) kratší";
+        QTest::newRow("thousands on both sides") << 2480.4 << 1234.6 << "cca: 1 235 km, o 1 246 km (50 %) kratší";
+        QTest::newRow("half a per cent rounds up") << 200.0 << 199.0 << "cca:  199 km, o 1 km (1 %) kratší";
+        QTest::newRow("under half a per cent") << 1000.0 << 997.0 << "cca:  997 km, o 3 km (< 1 %) kratší";
+        QTest::newRow("under half a km") << 100.3 << 100.0 << "cca:  100 km, o méně než 1 km (< 1 %) kratší";
+        QTest::newRow("nothing saved") << 412.0 << 412.0 << "cca:  412 km, pořadí už bylo nejkratší";
+        QTest::newRow("rounding of the sums is no saving") << 412.0000001 << 412.0 << "cca:  412 km, pořadí už bylo nejkratší";
+        QTest::newRow("no length before") << 0.0 << 412.0 << "cca:  412 km";
+        QTest::newRow("no number before") << std::nan("") << 412.0 << "cca:  412 km";
+    }
+    void savingOfAnOptimisedOrder()
+    {
+        QFETCH(double, before);
+        QFETCH(double, after);
+        QFETCH(QString, text);
+        QString shown = RouteDistances::optimisedTotal(before, after);
+        // What was saved stays on one line when the label wraps.
+        QVERIFY2(!shown.section(QStringLiteral(", "), 1).contains(QLatin1Char(' ')), qPrintable(shown));
+        QCOMPARE(shown.replace(QChar(0x00a0), QLatin1Char(' ')), text);
+    }
+
     void addressesDoNotConfuseTheReading()
     {
         QCOMPARE(zpracuj(okReply(QStringLiteral("61.0 km"), QStringLiteral("Distance \\\"status\\\" km, Czechia"))),

@@ -1,6 +1,7 @@
 // The visiting order of a tour: the exact order against trying every order,
 // the local search against the exact order, and odd distances neither may
-// trip over.
+// trip over; with places pinned at their positions, the same against trying
+// every order that keeps them.
 
 #include "web/TourOrder.h"
 
@@ -105,15 +106,52 @@ bool isPermutation(const QList<int> &order, int places)
     return sorted == expected;
 }
 
-double shortestByTryingAll(const TourMatrix &m)
+bool keepsPins(const QList<int> &order, const QList<int> &pins)
+{
+    for (qsizetype k = 0; k < pins.size(); ++k) {
+        if (pins[k] != 0 && order.value(k) != pins[k])
+            return false;
+    }
+    return true;
+}
+
+double shortestByTryingAll(const TourMatrix &m, const QList<int> &pins = {})
 {
     QList<int> order(m.places());
     std::iota(order.begin(), order.end(), 1);
     double shortest = kInf;
     do {
-        shortest = std::min(shortest, tourLength(m, order));
+        if (keepsPins(order, pins))
+            shortest = std::min(shortest, tourLength(m, order));
     } while (std::next_permutation(order.begin(), order.end()));
     return shortest;
+}
+
+// Points on a circle, numbered in a shuffled order: the shortest tour runs
+// round the circle, one way or the other.
+struct Circle {
+    TourMatrix matrix;
+    QList<int> clockwise; // the places in the order they lie from the store on
+};
+
+Circle circle(int places, std::uint64_t seed)
+{
+    Lcg random(seed);
+    QList<int> labels(places);
+    std::iota(labels.begin(), labels.end(), 1);
+    for (int i = places - 1; i > 0; --i)
+        labels.swapItemsAt(i, random.below(i + 1));
+    QList<QPointF> at(places + 1);
+    for (int k = 0; k <= places; ++k) {
+        const double angle = 2.0 * M_PI * k / (places + 1);
+        at[k == 0 ? 0 : labels[k - 1]] = QPointF(1000.0 * std::cos(angle), 1000.0 * std::sin(angle));
+    }
+    Circle c{TourMatrix(places + 1), labels};
+    for (int i = 0; i <= places; ++i) {
+        for (int j = 0; j <= places; ++j)
+            c.matrix.set(i, j, std::hypot(at[i].x() - at[j].x(), at[i].y() - at[j].y()));
+    }
+    return c;
 }
 
 QList<int> nearestNeighbourOrder(const TourMatrix &m)
@@ -148,6 +186,10 @@ private slots:
     void heuristicOnManyPlaces();
     void oddInput_data();
     void oddInput();
+    void pinnedPlacesStay_data();
+    void pinnedPlacesStay();
+    void pinnedSearchOnManyPlaces_data();
+    void pinnedSearchOnManyPlaces();
 };
 
 void TestTourOrder::exactIsShortest_data()
@@ -311,6 +353,119 @@ void TestTourOrder::oddInput()
         // An impossible tour must not look short (NaN compares as neither).
         QCOMPARE(TourOrder::length(matrix, orders.first()), kInf);
     }
+}
+
+void TestTourOrder::pinnedPlacesStay_data()
+{
+    QTest::addColumn<TourMatrix>("matrix");
+    QTest::addColumn<QList<int>>("pins");
+    // Given where the shortest tour that keeps the pins is the only one.
+    QTest::addColumn<QList<int>>("expected");
+
+    const TourMatrix ring = matrixOf({{0, 10, 10, 1}, {1, 0, 10, 10}, {10, 1, 0, 10}, {10, 10, 1, 0}});
+    QTest::newRow("ring without pins") << ring << QList<int>{} << QList<int>{3, 2, 1};
+    // The cheap ring runs 3, 2, 1; with 1 kept first the best is to lose
+    // as few of its legs as possible.
+    QTest::newRow("ring, the first place kept first") << ring << QList<int>{1} << QList<int>{1, 3, 2};
+    QTest::newRow("ring, a place kept in the middle") << ring << QList<int>{0, 3} << QList<int>{};
+    QTest::newRow("ring, every place kept") << ring << QList<int>{1, 2, 3} << QList<int>{1, 2, 3};
+    QTest::newRow("ring, a pin where the optimum has it anyway") << ring << QList<int>{0, 2} << QList<int>{3, 2, 1};
+    // Not pins: a place that does not exist, a negative one, a position
+    // past the last; the ring is free again. A place pinned twice stays
+    // where it was pinned first.
+    QTest::newRow("pins that cannot be are left out") << ring << QList<int>{7, -1, 0, 3} << QList<int>{3, 2, 1};
+    QTest::newRow("a place pinned twice keeps its first") << ring << QList<int>{1, 1} << QList<int>{1, 3, 2};
+    for (int places = 5; places <= 9; ++places) {
+        QList<int> pins(places, 0);
+        pins[1] = places;          // the last place second
+        pins[places - 2] = 1;      // the first place last but one
+        QTest::addRow("random, %d places, two pins", places) << randomMatrix(places, 300 + places) << pins << QList<int>{};
+    }
+    {
+        QList<int> pins(9, 0);
+        pins[0] = 4;
+        pins[8] = 5;
+        QTest::newRow("random, 9 places, kept first and last") << randomMatrix(9, 55) << pins << QList<int>{};
+    }
+    {
+        QList<int> pins(8, 0);
+        for (int k = 0; k < 8; k += 2)
+            pins[k] = k + 1;
+        QTest::newRow("points in a plane, every other place kept") << planeMatrix(8, 8) << pins << QList<int>{};
+    }
+    {
+        TourMatrix m = randomMatrix(7, 23);
+        m.set(0, 3, kInf);
+        m.set(3, 5, kNaN);
+        m.set(6, 0, kNaN);
+        QTest::newRow("some distances unknown, pinned") << m << QList<int>{0, 0, 6} << QList<int>{};
+    }
+}
+
+void TestTourOrder::pinnedPlacesStay()
+{
+    QFETCH(TourMatrix, matrix);
+    QFETCH(QList<int>, pins);
+    QFETCH(QList<int>, expected);
+
+    // Pins that cannot stand are checked by the one order they leave.
+    const double shortest = shortestByTryingAll(matrix, expected.isEmpty() || keepsPins(expected, pins) ? pins : expected);
+    // Ended by the restarts, not the clock: the same tour on any machine.
+    const TourOrder::Budget budget{30s, 5, 500};
+    const QList<QList<int>> orders{TourOrder::exact(matrix, pins), TourOrder::best(matrix, budget, pins),
+                                   TourOrder::heuristic(matrix, budget, pins)};
+    for (const QList<int> &order : orders) {
+        QVERIFY2(isPermutation(order, matrix.places()), describe(order).constData());
+        QVERIFY2(keepsPins(order, expected.isEmpty() ? pins : expected), describe(order).constData());
+        QCOMPARE(tourLength(matrix, order), shortest);
+        if (!expected.isEmpty())
+            QCOMPARE(order, expected);
+    }
+}
+
+void TestTourOrder::pinnedSearchOnManyPlaces_data()
+{
+    QTest::addColumn<int>("places");
+    QTest::addColumn<int>("every"); // every such position of the round is pinned
+    QTest::addColumn<int>("seed");
+    QTest::newRow("13 places, every 4th kept") << 13 << 4 << 1;
+    QTest::newRow("30 places, every 7th kept") << 30 << 7 << 2;
+    QTest::newRow("60 places, every 5th kept") << 60 << 5 << 3;
+    QTest::newRow("60 places, one kept") << 60 << 61 << 4;
+    QTest::newRow("25 places, all but two kept") << 25 << 1 << 5;
+}
+
+// The round of a circle keeps every pin taken from it, so it stays the
+// shortest tour; the search must find it, and the other way round is no
+// longer allowed.
+void TestTourOrder::pinnedSearchOnManyPlaces()
+{
+    QFETCH(int, places);
+    QFETCH(int, every);
+    QFETCH(int, seed);
+
+    const Circle round = circle(places, std::uint64_t(seed));
+    QList<int> pins(places, 0);
+    for (int k = every - 1; k < places; k += every)
+        pins[k] = round.clockwise[k];
+    if (every == 1) {
+        pins[3] = 0;
+        pins[places - 2] = 0;
+    }
+    const TourOrder::Budget budget{30s, 7, 200};
+    const QList<int> order = TourOrder::heuristic(round.matrix, budget, pins);
+    QVERIFY(isPermutation(order, places));
+    QVERIFY2(keepsPins(order, pins), describe(order).constData());
+    QCOMPARE(tourLength(round.matrix, order), tourLength(round.matrix, round.clockwise));
+    QCOMPARE(TourOrder::best(round.matrix, budget, pins), places <= TourOrder::ExactLimit ? TourOrder::exact(round.matrix, pins) : order);
+    QCOMPARE(TourOrder::heuristic(round.matrix, budget, pins), order);
+
+    // The clock ends a search without a restart limit, the pins kept.
+    QElapsedTimer clock;
+    clock.start();
+    const QList<int> timed = TourOrder::heuristic(round.matrix, TourOrder::Budget{100ms, 7, 0}, pins);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(keepsPins(timed, pins));
 }
 
 QTEST_APPLESS_MAIN(TestTourOrder)

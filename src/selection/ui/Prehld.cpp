@@ -8,6 +8,7 @@
 #include "selection/DocumentPdf.h"
 #include "selection/Overview.h"
 #include "selection/VehicleLoad.h"
+#include "selection/ui/PlaceLocks.h"
 #include "selection/ui/VehicleChoice.h"
 #include "selection/ui/VehicleFill.h"
 #include "web/DistanceCache.h"
@@ -195,6 +196,14 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     driverButton->setPopupMode(QToolButton::InstantPopup);
     driverButton->setMenu(driverMenu);
     driverButton->setGeometry(430, 9, 24, 27);
+    undoOrderAction = new QAction(QStringLiteral("vrátit pořadí"), this);
+    undoOrderAction->setObjectName(QStringLiteral("undoOrderAction"));
+    undoOrderAction->setToolTip(QStringLiteral("Vrátit pořadí míst, jaké bylo před poslední optimalizací"));
+    undoOrderAction->setShortcut(QKeySequence::Undo);
+    undoOrderAction->setShortcutContext(Qt::WindowShortcut);
+    undoOrderAction->setEnabled(false);
+    addAction(undoOrderAction);
+    m_locks = new PlaceLocks(m_overview, suiListBox3, this);
     stopAction = new QAction(QStringLiteral("zastavit výpočet"), this);
     stopAction->setObjectName(QStringLiteral("stopAction"));
     stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -215,7 +224,10 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setFont(courier(27));
     Label5->setTextFormat(Qt::PlainText);
-    Label5->setGeometry(32, 37, 300, 34);
+    Label5->setWordWrap(true);
+    // Below the progress bar, down to the panel's edge: room for a total and
+    // what an optimisation saved.
+    Label5->setGeometry(32, 30, 300, 52);
     suiProgressBar1 = new QProgressBar(totals);
     suiProgressBar1->setObjectName(QStringLiteral("suiProgressBar1"));
     suiProgressBar1->setGeometry(32, 9, 278, 19);
@@ -266,6 +278,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(optimizeButton, &QToolButton::clicked, this, &Tprehld::optimizeOrder);
     connect(measureAction, &QAction::triggered, this, &Tprehld::suiButton3Click);
     connect(optimizeAction, &QAction::triggered, this, &Tprehld::optimizeOrder);
+    connect(undoOrderAction, &QAction::triggered, this, &Tprehld::undoOrder);
     connect(gpxAction, &QAction::triggered, this, &Tprehld::exportGpx);
     connect(routeSheetAction, &QAction::triggered, this, &Tprehld::printRouteSheet);
     connect(stopAction, &QAction::triggered, this, &Tprehld::stopCalculation);
@@ -330,6 +343,7 @@ void Tprehld::showLists()
     fill(suiListBox1, m_overview.prehl());
     fill(suiListBox2, m_overview.prehldd());
     fill(suiListBox3, m_overview.prehlmisto());
+    m_locks->mark();
 }
 
 void Tprehld::clearRouteSummary()
@@ -343,10 +357,31 @@ void Tprehld::showRouteSummary(const QString &total, const QString &hint)
 {
     Label5->setText(total);
     Label5->setToolTip(hint.isEmpty() ? QString() : Qt::convertFromPlainText(hint));
+    fitSummary();
+}
+
+void Tprehld::fitSummary()
+{
+    QFont font = Label5->font();
+    for (int pixels = 27; pixels > 12; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const QRect room(0, 0, Label5->width(), Label5->height());
+        const QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, Label5->text());
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            break;
+    }
+    Label5->setFont(font);
+}
+
+void Tprehld::updateUndo()
+{
+    undoOrderAction->setEnabled(m_overview.canRestoreOrder() && !isMeasuring());
 }
 
 void Tprehld::overviewChanged()
 {
+    updateUndo();
     if (m_arranging)
         return; // the new order's own summary follows
     // A total, a hint or a tour on the map of another list would mislead:
@@ -362,11 +397,11 @@ void Tprehld::overviewChanged()
     if (m_overview.isEmpty())
         return;
     if (wasMeasuring) {
-        Label5->setText(QStringLiteral("výpočet zrušen"));
-        Label5->setToolTip(QStringLiteral("Přehled se během výpočtu změnil, výpočet byl zrušen. Spočítejte km znovu."));
+        showRouteSummary(QStringLiteral("výpočet zrušen"),
+                         QStringLiteral("Přehled se během výpočtu změnil, výpočet byl zrušen. Spočítejte km znovu."));
     } else if (hadSummary) {
-        Label5->setText(QStringLiteral("přehled změněn"));
-        Label5->setToolTip(QStringLiteral("Přehled se změnil: součet km a trasa na mapě už neplatí. Spočítejte km znovu."));
+        showRouteSummary(QStringLiteral("přehled změněn"),
+                         QStringLiteral("Přehled se změnil: součet km a trasa na mapě už neplatí. Spočítejte km znovu."));
     }
 }
 
@@ -412,13 +447,16 @@ void Tprehld::optimizeOrder()
 {
     if (isMeasuring())
         return;
-    // Each place once, as the order is made of places.
+    // Each place once, as the order is made of places; a locked place is
+    // kept at its position among them.
     TourStops places;
     QStringList names;
+    QList<bool> locked;
     for (const TourStop &stop : m_overview.tourStops()) {
         if (!names.contains(stop.place)) {
             names.append(stop.place);
             places.append(stop);
+            locked.append(m_overview.isLocked(stop.place));
         }
     }
     if (places.size() <= 1)
@@ -428,7 +466,7 @@ void Tprehld::optimizeOrder()
         return;
     m_tourPlaces = names;
     m_tourStore = *store;
-    m_tour->start(*store, places);
+    m_tour->start(*store, places, locked);
 }
 
 void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
@@ -436,9 +474,14 @@ void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
     QStringList places;
     for (int index : order)
         places.append(m_tourPlaces.value(index));
+    // The order before is measured with the very legs the new one is, so
+    // what the new order saved is no artefact of other distances.
+    const RouteDistances::Summary before = RouteDistances::summarise(m_tourStore, m_overview.tourStops(), legs);
+    m_tourLegs = legs;
     m_arranging = true;
-    const bool arranged = m_overview.arrangeByPlace(places);
+    const bool arranged = m_overview.arrangeOptimised(places);
     m_arranging = false;
+    updateUndo();
     if (arranged) {
         clearRouteSummary();
         showLists();
@@ -450,6 +493,28 @@ void Tprehld::applyOrder(const QList<int> &order, const LegDistances &legs)
     const RouteDistances::Summary summary = RouteDistances::summarise(m_tourStore, stops, legs);
     if (!summary.ok) {
         ShowError(summary.message, QString::fromLatin1(kCaption));
+        return;
+    }
+    showRouteSummary(RouteDistances::optimisedTotal(before.ok ? before.totalKm : 0.0, summary.totalKm), summary.hint);
+    emit tourChanged(stops);
+}
+
+void Tprehld::undoOrder()
+{
+    if (isMeasuring() || !m_overview.canRestoreOrder())
+        return;
+    m_arranging = true;
+    m_overview.restoreOrder();
+    m_arranging = false;
+    updateUndo();
+    clearRouteSummary();
+    showLists();
+    // Any order of the same places sums up from the legs the optimisation had.
+    const TourStops stops = m_overview.tourStops();
+    const RouteDistances::Summary summary = RouteDistances::summarise(m_tourStore, stops, m_tourLegs);
+    if (!summary.ok) {
+        showRouteSummary(QStringLiteral("přehled změněn"),
+                         QStringLiteral("Přehled se změnil: součet km a trasa na mapě už neplatí. Spočítejte km znovu."));
         return;
     }
     showRouteSummary(summary.total, summary.hint);
@@ -472,13 +537,21 @@ void Tprehld::setMeasuring(bool measuring)
     measureAction->setEnabled(!measuring);
     optimizeAction->setEnabled(!measuring);
     stopAction->setEnabled(measuring);
+    m_locks->setEnabled(!measuring);
+    updateUndo();
 }
 
 void Tprehld::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
+    // Over the place list (or from the keyboard while it has the focus),
+    // the lock of the place chosen comes first.
+    const QWidget *under = event->reason() == QContextMenuEvent::Mouse ? childAt(event->pos()) : focusWidget();
+    if (under == suiListBox3 || under == suiListBox3->viewport())
+        m_locks->addTo(menu);
     menu.addAction(measureAction);
     menu.addAction(optimizeAction);
+    menu.addAction(undoOrderAction);
     menu.addSeparator();
     menu.addAction(routeSheetAction);
     menu.addAction(gpxAction);

@@ -28,6 +28,7 @@ namespace trasovka {
 
 class DistanceCache;
 class Overview;
+class PlaceLocks;
 class RouteMeasurement;
 class TourOptimisation;
 class VehicleChoice;
@@ -64,8 +65,12 @@ public:
     // "spočítat km".
     void suiButton3Click();
     // "optimalizovat pořadí": the places in the order of the shortest tour
-    // store -> places -> store, and that tour's summary.
+    // store -> places -> store (locked places where they are), and that
+    // tour's summary with what it saved.
     void optimizeOrder();
+    // "vrátit pořadí": the order before the last optimisation, with its
+    // total from the same distances, until the overview changes otherwise.
+    void undoOrder();
     // Stops a measurement or an optimisation under way; the overview stays.
     void stopCalculation();
     // "Uložit trasu jako GPX…": asks for the file once the overview has stops.
@@ -108,6 +113,10 @@ protected:
 private:
     void clearRouteSummary();
     void showRouteSummary(const QString &total, const QString &hint);
+    // The summary's face shrinks until its text fits the room under the
+    // progress bar, on two lines at most.
+    void fitSummary();
+    void updateUndo();
     void applyOrder(const QList<int> &order, const LegDistances &legs);
     // Any change of the overview: a run stops, what was measured goes.
     void overviewChanged();
@@ -131,6 +140,9 @@ private:
     // and the store it started from.
     QStringList m_tourPlaces;
     TourStop m_tourStore;
+    // The distances of the last optimisation: they sum up the order it can
+    // go back to.
+    LegDistances m_tourLegs;
     // The overview is being put in the optimised order.
     bool m_arranging = false;
 
@@ -150,6 +162,8 @@ private:
     QAction *stopAction;
     QAction *routeSheetAction;
     QAction *gpxAction;
+    QAction *undoOrderAction;
+    PlaceLocks *m_locks;
     QToolButton *driverButton; // the driver's commands beside the three buttons
     QToolButton *moveUpButton;
     QToolButton *moveDownButton;
