@@ -13,6 +13,11 @@
 // joined by "|" (the shipped one does so for the places inside a box drawn
 // with Shift held, leaving out those already chosen); the program takes it as
 // a marker report (pageevents::acceptConsoleReport), from its own page only.
+// For places by hand a template may define startPlacing(text) and
+// stopPlacing(): after startPlacing the next click on the map is told as
+// "mapa klik: lat,lng"; a marker dragged with Ctrl held is told as
+// "misto presunuto: ids lat,lng" (pageevents::acceptMapClickReport,
+// acceptPlaceMoveReport). A template without them has no places by hand.
 //
 // The page is written into the run's folder, where the folders shipped beside
 // the program are linked in for it to load (and nothing else beside it):

@@ -352,6 +352,10 @@ void TestMapWindow::leafletMarkerClickChoosesAndReleases()
                                                    "document.getElementById('identrad').value");
     QCOMPARE(m.eval(click).toString(), QStringLiteral("A1201|1202"));
     QCOMPARE(m.eval(jihlava + QStringLiteral("[0].textContent")).toString(), QStringLiteral("1"));
+    // The page's load ending only now (its tiles took their time) brings the
+    // program's choice, which has not heard of the click yet: the click stands.
+    QCOMPARE(m.eval(QStringLiteral("markChosen([])")).toInt(), 1);
+    QCOMPARE(m.eval(jihlava + QStringLiteral("[0].textContent")).toString(), QStringLiteral("1"));
     QCOMPARE(m.eval(click).toString(), QStringLiteral("Z1201|1202"));
     QCOMPARE(m.eval(jihlava + QStringLiteral("[0].textContent")).toString(), QStringLiteral("0"));
 
