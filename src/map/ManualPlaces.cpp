@@ -41,12 +41,17 @@ QList<Place> list(DbConnection &connection)
                           u"max({gps}) as gps from {table} where {gps} is null or {gps} = 'chyba' "
                           u"group by {odb_psc} order by {odb_psc}"));
     query.open();
-    for (query.first(); !query.eof(); query.next()) {
+    // Both lists read the place the same way; the reason is each list's own.
+    const auto row = [&query] {
         Place place;
         place.psc = query.text(QStringLiteral("psc")).trimmed();
         place.postOffice = query.text(QStringLiteral("posta")).trimmed();
         place.documents = query.text(QStringLiteral("doklady"));
         place.customers = query.text(QStringLiteral("odberatele"));
+        return place;
+    };
+    for (query.first(); !query.eof(); query.next()) {
+        Place place = row();
         place.reason = query.text(QStringLiteral("gps")) == QLatin1String("chyba")
                            ? QStringLiteral("služba pro určení polohy toto PSČ nezná")
                            : QStringLiteral("služba místo nenašla nebo neodpověděla");
@@ -63,11 +68,7 @@ QList<Place> list(DbConnection &connection)
                           u"group by r.psc order by r.psc"));
     query.open();
     for (query.first(); !query.eof(); query.next()) {
-        Place place;
-        place.psc = query.text(QStringLiteral("psc")).trimmed();
-        place.postOffice = query.text(QStringLiteral("posta")).trimmed();
-        place.documents = query.text(QStringLiteral("doklady"));
-        place.customers = query.text(QStringLiteral("odberatele"));
+        Place place = row();
         place.reason = QStringLiteral("umístěno ručně: ")
                        + byHandText(query.text(QStringLiteral("umistil")), query.text(QStringLiteral("umisteno")));
         place.byHand = true;
