@@ -219,6 +219,9 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     for (int row = 0; row < units; ++row)
         m_totalLabels.append(makeTotal(totals, row, units, Overview::totalUnits().at(row).unit, m_overview.totalLabel(row)));
     new VehicleFill(m_overview, m_totalLabels, totals);
+    // The fill widens the totals: the summary beside them makes room, once
+    // the labels show the new texts.
+    connect(&m_overview, &Overview::vehicleChanged, this, &Tprehld::fitSummary, Qt::QueuedConnection);
     showTotals();
     Label5 = new QLabel(totals);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -362,6 +365,15 @@ void Tprehld::showRouteSummary(const QString &total, const QString &hint)
 
 void Tprehld::fitSummary()
 {
+    // The totals beside it (wider with a vehicle's capacities) keep their room.
+    int right = Label5->x() + 300;
+    for (const QLabel *label : std::as_const(m_totalLabels)) {
+        if (label->isHidden() || label->text().isEmpty())
+            continue;
+        const int textLeft = label->geometry().right() - label->fontMetrics().horizontalAdvance(label->text());
+        right = std::min(right, textLeft - 8);
+    }
+    Label5->resize(std::max(120, right - Label5->x()), Label5->height());
     QFont font = Label5->font();
     for (int pixels = 27; pixels > 12; --pixels) {
         font.setPixelSize(pixels);
