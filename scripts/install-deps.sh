@@ -13,7 +13,7 @@ PACKAGES=(
   libzint-dev libcpp-httplib-dev
   xvfb xauth
   zbar-tools poppler-utils gpsbabel
-  qt6-translations-l10n dpkg-dev
+  qt6-translations-l10n dpkg-dev python3
 )
 
 missing=()

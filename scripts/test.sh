@@ -40,14 +40,25 @@ case "$modes" in
   *) echo "unknown --server-modes: $modes (default, enterprise or both)" >&2; exit 2 ;;
 esac
 
+# The time of each phase goes into build/timings/ (scripts/timings.sh shows it).
+timings="$build/timings"
+mkdir -p "$timings"
+: >"$timings/phases.tsv"
+phase_start=$SECONDS
+phase_done() { printf '%s\t%s\n' "$1" "$((SECONDS - phase_start))" >>"$timings/phases.tsv"; phase_start=$SECONDS; }
+
 "$scripts/install-deps.sh"
+phase_done packages
 if [[ $sanitize == only ]]; then
   exec "$scripts/sanitize.sh" --all "$@"
 fi
 # The benchmarks are not tests: they are built when asked for (bench/).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTRASOVKA_BENCHMARKS=OFF
+phase_done configure
 cmake --build "$build" -j"$(nproc)"
+phase_done build
 "$scripts/install-leaflet.sh" "$build/bin"
+phase_done leaflet
 
 # Servers left over by an interrupted run would hold the tests' ports.
 stop_servers() {
@@ -63,20 +74,29 @@ esac
 
 cd "$build"
 stop_servers
-# Both servers run side by side; the tests of the program window take turns
-# with the embedded browser, the others run beside them.
+# Both servers run side by side; every test has a home folder of its own.
 sanitizer_pid=
 sanitizer_log="$build/sanitizer-pass.log"
 if [[ $sanitize == beside ]]; then
-  nice -n 19 "$scripts/sanitize.sh" --pure >"$sanitizer_log" 2>&1 &
+  sanitizer_started=$SECONDS
+  (status=0
+   nice -n 19 "$scripts/sanitize.sh" --pure || status=$?
+   printf 'sanitizer pass (beside the tests)\t%s\n' "$((SECONDS - sanitizer_started))" >"$timings/sanitizer.tsv"
+   exit $status) >"$sanitizer_log" 2>&1 &
   sanitizer_pid=$!
 fi
 status=0
-ctest --output-on-failure -j"$(nproc)" "${labels[@]}" "$@" || status=1
+# Each test's time and labels go into a JUnit file for scripts/timings.sh.
+# The tests of the program window mostly wait for the browser engine, so twice
+# as many tests as cores run at a time.
+ctest --output-on-failure -j"$((2 * $(nproc)))" --output-junit "$timings/ctest.xml" "${labels[@]}" "$@" || status=1
 stop_servers
+phase_done tests
 if [[ -n $sanitizer_pid ]]; then
   sanitizer_status=0
   wait "$sanitizer_pid" || sanitizer_status=$?
+  phase_done "waiting for the sanitizer pass"
+  cat "$timings/sanitizer.tsv" >>"$timings/phases.tsv" 2>/dev/null || true
   echo "=== Sanitizer pass (tests of the libraries without widgets, fuzz corpora; log: $sanitizer_log) ==="
   # The summary, and every failure's output in full.
   sed -n '/The following tests FAILED/,$p; /tests passed,/p; /ERROR: AddressSanitizer\|runtime error:\|SUMMARY:/p' "$sanitizer_log"
@@ -85,4 +105,5 @@ if [[ -n $sanitizer_pid ]]; then
     status=1
   fi
 fi
+"$scripts/timings.sh" "$build" || true
 exit $status
