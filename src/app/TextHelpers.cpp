@@ -248,6 +248,11 @@ void setDesktopOpener(std::function<bool(const QUrl &url)> opener)
     desktopOpener() = std::move(opener);
 }
 
+bool desktopOpenerSet()
+{
+    return bool(desktopOpener());
+}
+
 bool OpenInDesktop(const QUrl &url)
 {
     if (const auto &opener = desktopOpener())

@@ -40,6 +40,8 @@ bool OpenInDesktop(const QUrl &url);
 // The seam behind ShellOpen and OpenInDesktop: while set, addresses go to the
 // opener instead of the desktop. An empty opener puts the desktop back.
 void setDesktopOpener(std::function<bool(const QUrl &url)> opener);
+// True while a test's opener stands in for the desktop.
+bool desktopOpenerSet();
 // Waits while the event loop keeps running; processes events at least once.
 void WaitPumping(int milliseconds);
 QString RandomText(int length, const QString &alphabet);

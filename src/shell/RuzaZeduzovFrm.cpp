@@ -14,7 +14,6 @@
 #include "app/ui/StatusPanels.h"
 #include "browser/ui/BrowserTools.h"
 #include "browser/ui/PageRequests.h"
-#include "browser/ui/PdfWindow.h"
 #include "browser/ui/SimpleTextViewerFrm.h"
 #include "data/ui/DocumentCommands.h"
 #include "data/ui/FilterHeader.h"
@@ -507,7 +506,6 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     prehld->setContext(context);
     connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);
     connect(prehld, &Tprehld::refreshRequested, m_documents, &DocumentCommands::suiButton1Click);
-    connect(prehld, &Tprehld::pdfNotOpened, this, &TRuzaZeduzovFrm::showPdf);
     connect(prehld, &Tprehld::tourChanged, m_map, &MapPageController::drawTour);
 
     ListPrintout::Context print;
@@ -554,13 +552,6 @@ void TRuzaZeduzovFrm::setDesignerMode(bool designer)
 void TRuzaZeduzovFrm::setTextViewer(TSimpleTextViewerFrm *viewer)
 {
     m_tools->setTextViewer(viewer);
-}
-
-void TRuzaZeduzovFrm::showPdf(const QString &path)
-{
-    if (!m_pdfWindow)
-        m_pdfWindow = std::make_unique<PdfWindow>(Chromium1->profile());
-    m_pdfWindow->showFile(path);
 }
 
 } // namespace trasovka

@@ -33,7 +33,6 @@ class ListPrintout;
 class MapIndicators;
 class MarkerSelection;
 class Overview;
-class PdfWindow;
 class TForm2;
 class Tprehld;
 class FilterHeader;
@@ -117,7 +116,6 @@ private:
     void Chromium1AfterCreated(int browserId);
     void Chromium1Close(int browserId, ChromiumBrowser::CloseAction *action);
     void Chromium1BeforeClose(int browserId);
-    void showPdf(const QString &path);
 
     StartupPaths m_paths;
 
@@ -146,7 +144,6 @@ private:
     ListPrintout *m_printout;
     TourOutputs *m_tourOutputs;
     QPointer<Tprehld> m_prehld;
-    std::unique_ptr<PdfWindow> m_pdfWindow;
     std::unique_ptr<FormStorage> m_storage;
 
     // --- browser state ----------------------------------------------------

@@ -621,6 +621,8 @@ void TestStartup::mapaVyberIsCreatedWhenTheDatabaseComesBack()
 
     QSignalSpy written(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
     QFile::remove(app.path("map.html"));
+    // "aktualizovat" wants a centre before it asks the database anything.
+    part<QLineEdit>(header(w.get()), "suiEdit1")->setText(QStringLiteral("12"));
     part<QPushButton>(header(w.get()), "suiButton1")->click();
     QCOMPARE(tables(), QStringLiteral("1"));
     QVERIFY(written.count() > 0 || written.wait(5000));

@@ -41,6 +41,8 @@ private slots:
     void patienceTextCoversTheRebuild_data();
     void patienceTextCoversTheRebuild();
 
+    void centresAreReadBeforeTheRefresh();
+
     void varietyFilter_data();
     void varietyFilter();
 
@@ -258,6 +260,52 @@ void TestRefresh::patienceTextCoversTheRebuild()
     } else {
         QCOMPARE(m.setOnNextPage(), (QStringList{"101", "103", "105", "107"}));
         QCOMPARE(prompts.texts(), QStringList());
+    }
+    QVERIFY(closeFully(*w));
+}
+
+void TestRefresh::centresAreReadBeforeTheRefresh()
+{
+    MainWindowWithDialog m(m_engine->profile());
+    QVERIFY(m.shown());
+    auto &w = m.w;
+    QSignalSpy rebuilds(w->findChild<DocumentCommands *>(QStringLiteral("documentCommands")),
+                        &DocumentCommands::rebuildStarting);
+
+    struct Case {
+        QString typed;
+        QString message;  // empty: the set below is built
+        QStringList set;
+    };
+    const QString none = QStringLiteral("Zadejte alespoň jedno středisko.");
+    const QList<Case> cases = {
+        {QStringLiteral("12"), {}, {"101", "103", "105", "107"}},
+        {QStringLiteral("abc"), QStringLiteral("Středisko „abc“ není číslo."), {}},
+        {QStringLiteral("12,abc"), QStringLiteral("Středisko „abc“ není číslo."), {}},
+        {QStringLiteral("12 15"), QStringLiteral("Středisko „12 15“ není číslo."), {}},
+        {QString(), none, {}},
+        {QStringLiteral(" , "), none, {}},
+        {QStringLiteral(" 12 , 15 "), {}, {"101", "102", "103", "105", "107"}},
+        {QStringLiteral("15,,"), {}, {"102"}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray what = "centres \"" + c.typed.toUtf8() + '"';
+        part<QLineEdit>(m.header(), "suiEdit1")->setText(c.typed);
+        Prompts prompts;
+        rebuilds.clear();
+        if (c.message.isEmpty()) {
+            QVERIFY2(m.refresh() == c.set, what.constData());
+            QVERIFY2(prompts.texts().isEmpty(), what.constData());
+            QCOMPARE(rebuilds.count(), 1);
+        } else {
+            part<QPushButton>(m.header(), "suiButton1")->click();
+            QVERIFY2(prompts.texts() == QStringList{c.message}, qPrintable(prompts.texts().join(u'|')));
+            QCOMPARE(prompts.captions(), QStringList{QStringLiteral("Trasovka")});
+            // Nothing was started: the map keeps the set it has, the box its text.
+            QVERIFY2(rebuilds.isEmpty(), what.constData());
+            QCOMPARE(panel(w.get(), 3), QString());
+            QCOMPARE(part<QLineEdit>(m.header(), "suiEdit1")->text(), c.typed);
+        }
     }
     QVERIFY(closeFully(*w));
 }

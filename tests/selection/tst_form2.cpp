@@ -5,11 +5,13 @@
 
 #include "app/Database.h"
 #include "app/ui/ModalDialogs.h"
+#include "app/ui/WindowPlacement.h"
 #include "selection/ui/Form2.h"
 #include "support/Parts.h"
 #include "support/Prompts.h"
 #include "support/TestDatabase.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
@@ -95,6 +97,10 @@ private slots:
 
     void result_data();
     void result();
+    void keyboard_data();
+    void keyboard();
+    void placedBesideThePoint_data();
+    void placedBesideThePoint();
     void aFailedWriteIsShownAndTheDialogStaysOpen();
 
     void hostileTextsAreShownAsTheyAre();
@@ -296,19 +302,22 @@ void TestForm2::window()
     QVERIFY(!titles->isHidden());
     QVERIFY(!part<QTableView>(&form, "suiDBGrid1")->verticalHeader()->isHidden()); // the row indicator
     QVERIFY(part<QTableView>(&form, "suiDBGrid1")->showGrid());
-    QVERIFY(!titles->sectionsClickable());
+    QVERIFY(titles->sectionsClickable()); // the tick column's heading ticks every row
     QVERIFY(!titles->sectionsMovable());
     for (int c = 0; c < titles->count(); ++c)
         QCOMPARE(titles->sectionResizeMode(c), QHeaderView::Fixed);
     QVERIFY(part<QTableView>(&form, "suiDBGrid1")->tabKeyNavigation());
 
-    // Shown centred on the screen, the grid taking the keys.
+    // Shown beside the pointer (where the place was clicked), the grid taking
+    // the keys.
+    const QRect screen = form.screen()->availableGeometry();
+    const QPoint pointer = screen.center() + QPoint(40, -30);
+    QCursor::setPos(pointer);
     form.open(*m_connection, m_table);
-    const int result = runDialog(form, [](TForm2 &d) {
+    const int result = runDialog(form, [&](TForm2 &d) {
         [&] {
-            const QRect screen = d.screen()->availableGeometry();
             // Within the few pixels that a window frame may shift it.
-            const QPoint off = d.frameGeometry().center() - screen.center();
+            const QPoint off = d.frameGeometry().topLeft() - besidePoint(d.frameGeometry().size(), pointer, screen);
             QVERIFY2(qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
             QCOMPARE(QApplication::focusWidget(), part<QTableView>(&d, "suiDBGrid1"));
         }();
@@ -605,6 +614,123 @@ void TestForm2::result()
     // The ticks stay as the user left them, whatever the ending.
     const QString tick = how.startsWith(QLatin1String("clear all")) ? "N" : "A";
     QCOMPARE(ticksInTable(m_table), (QStringList{tick, tick, tick}));
+}
+
+void TestForm2::keyboard_data()
+{
+    // Steps: a key to the widget with the focus ("Space", "Down", "Enter",
+    // "Return", "Escape", "Ctrl+A"), "heading N" (a click on column N's
+    // heading), "focus storno" / "focus potvrdit".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("ticks"); // in the table and on the screen at the end
+    QTest::addColumn<int>("expected");      // the dialog's result; 0 still open
+
+    const QStringList all{"A", "A", "A"};
+    const QStringList none{"N", "N", "N"};
+    QTest::newRow("Enter confirms") << QStringList{"Enter"} << all << 1;
+    QTest::newRow("Return confirms") << QStringList{"Return"} << all << 1;
+    QTest::newRow("Escape cancels") << QStringList{"Escape"} << all << 2;
+    QTest::newRow("Space turns the current row over") << QStringList{"Space"} << QStringList{"N", "A", "A"} << 0;
+    QTest::newRow("Space twice") << QStringList{"Space", "Space"} << all << 0;
+    QTest::newRow("Space on the rows moved to, confirmed")
+        << QStringList{"Down", "Space", "Down", "Space", "Enter"} << QStringList{"A", "N", "N"} << 1;
+    QTest::newRow("Space, then Escape keeps the tick") << QStringList{"Space", "Escape"} << QStringList{"N", "A", "A"}
+                                                      << 2;
+    QTest::newRow("Ctrl+A with all ticked clears all") << QStringList{"Ctrl+A"} << none << 0;
+    QTest::newRow("Ctrl+A twice ticks all again") << QStringList{"Ctrl+A", "Ctrl+A", "Enter"} << all << 1;
+    QTest::newRow("Ctrl+A with one cleared ticks all") << QStringList{"Down", "Space", "Ctrl+A"} << all << 0;
+    QTest::newRow("Ctrl+A with the focus on a button") << QStringList{"focus potvrdit", "Ctrl+A"} << none << 0;
+    QTest::newRow("tick heading with all ticked clears all") << QStringList{"heading 9", "Enter"} << none << 1;
+    QTest::newRow("tick heading with one cleared ticks all")
+        << QStringList{"Space", "heading 9"} << all << 0;
+    QTest::newRow("another heading leaves the ticks") << QStringList{"heading 2"} << all << 0;
+    QTest::newRow("Enter on storno is storno") << QStringList{"Space", "focus storno", "Enter"}
+                                              << QStringList{"N", "A", "A"} << 2;
+}
+
+void TestForm2::keyboard()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, ticks);
+    QFETCH(int, expected);
+
+    Prompts prompts;
+    TForm2 form;
+    form.open(*m_connection, m_table);
+    QList<Shown> shown;
+    bool open = false;
+    const int result = runDialog(form, [&](TForm2 &d) {
+        [&] { QVERIFY(QTest::qWaitForWindowActive(&d)); }();
+        QTableView *grid = part<QTableView>(&d, "suiDBGrid1");
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1String("heading "))) {
+                QHeaderView *titles = grid->horizontalHeader();
+                const int section = step.mid(8).toInt();
+                QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                                  QPoint(titles->sectionViewportPosition(section) + titles->sectionSize(section) / 2,
+                                         titles->height() / 2));
+            } else if (step.startsWith(QLatin1String("focus "))) {
+                part<QPushButton>(&d, step == QLatin1String("focus storno") ? "suiButton2" : "suiButton1")->setFocus();
+            } else {
+                const QKeySequence key(step);
+                QWidget *target = QApplication::focusWidget();
+                [&] { QVERIFY2(target, qPrintable(step)); }();
+                if (!target)
+                    return 0;
+                QTest::keyClick(target, key[0].key(), key[0].keyboardModifiers());
+            }
+        }
+        open = d.isVisible();
+        if (open)
+            shown = ticksShown(d);
+        return open ? 0 : d.result();
+    });
+    QCOMPARE(result, expected);
+    QCOMPARE(open, expected == 0);
+    QCOMPARE(ticksInTable(m_table), ticks);
+    if (open) {
+        QList<Shown> shownTicks;
+        for (const QString &t : ticks)
+            shownTicks << (t == "A" ? Shown::Ticked : Shown::Empty);
+        QCOMPARE(shown, shownTicks);
+    }
+    QCOMPARE(prompts.count(), 0);
+}
+
+void TestForm2::placedBesideThePoint_data()
+{
+    // The dialog's frame is 960 x 410 (380 and a title bar).
+    QTest::addColumn<QRect>("available"); // the screen less its panels
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QPoint>("corner");   // the frame's; where nothing fits, centred on the screen
+
+    const QRect fullHd(0, 0, 1920, 1040);
+    const QRect laptop(0, 0, 1366, 728);
+    QTest::newRow("middle: below, centred on it") << fullHd << QPoint(960, 500) << QPoint(480, 517);
+    QTest::newRow("near the bottom: above") << fullHd << QPoint(960, 900) << QPoint(480, 474);
+    QTest::newRow("near the left edge: below, at the edge") << fullHd << QPoint(10, 300) << QPoint(0, 317);
+    QTest::newRow("near the right edge: above, at the edge") << fullHd << QPoint(1910, 800) << QPoint(960, 374);
+    QTest::newRow("second screen on the right") << fullHd.translated(1920, 0) << QPoint(2880, 500)
+                                                << QPoint(2400, 517);
+    QTest::newRow("low screen, left: right of it") << laptop << QPoint(100, 364) << QPoint(117, 159);
+    QTest::newRow("low screen, right: left of it") << laptop << QPoint(1250, 364) << QPoint(274, 159);
+    QTest::newRow("screen smaller than the dialog") << QRect(0, 0, 800, 600) << QPoint(400, 300) << QPoint(-80, 95);
+}
+
+void TestForm2::placedBesideThePoint()
+{
+    QFETCH(QRect, available);
+    QFETCH(QPoint, point);
+    QFETCH(QPoint, corner);
+    const QSize frame(960, 410);
+    const QPoint placed = besidePoint(frame, point, available);
+    QCOMPARE(placed, corner);
+    const QRect dialog(placed, frame);
+    if (frame.width() <= available.width() && frame.height() <= available.height()) {
+        QVERIFY(available.contains(dialog));
+        // The place under the pointer and its marker stay in sight.
+        QVERIFY(!dialog.intersects(QRect(point - QPoint(16, 16), QSize(33, 33))));
+    }
 }
 
 void TestForm2::aFailedWriteIsShownAndTheDialogStaysOpen()

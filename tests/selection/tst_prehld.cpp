@@ -4,9 +4,11 @@
 #include "app/TextHelpers.h"
 #include "app/TourStop.h"
 #include "app/ui/BrowserEngine.h"
-#include "browser/ui/PdfWindow.h"
+#include "app/DesktopDocument.h"
 #include "selection/Overview.h"
+#include "selection/ui/PdfViewer.h"
 #include "selection/ui/Prehld.h"
+#include "selection/ui/StoredPdf.h"
 #include "support/AppFixture.h"
 #include "support/Prompts.h"
 #include "web/stub/ServiceStub.h"
@@ -25,6 +27,9 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -111,6 +116,19 @@ QStringList contextMenuAt(QWidget *widget, const QPoint &at)
     return commands;
 }
 
+// A real PDF of one page, as the enterprise system stores a document.
+QByteArray onePagePdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("Dodací list 1001/D05"));
+    }
+    return buffer.data();
+}
+
 void doubleClickEntry(Tprehld *w, int row)
 {
     QListWidget *documents = list(w, "suiListBox2");
@@ -135,7 +153,8 @@ private slots:
     void movingAnEntryKeepsTotalsAndClearsTheRoute();
     void storedPdf_data();
     void storedPdf();
-    void pdfWithoutADesktopViewerOpensInTheProgram();
+    void pdfTheDesktopDoesNotShow_data();
+    void pdfTheDesktopDoesNotShow();
     void noEntryChosenFetchesNothing();
 
     void tourOfTwoPlacesMakesThreeRequests_data();
@@ -374,21 +393,72 @@ void TestPrehld::storedPdf()
     }
 }
 
-void TestPrehld::pdfWithoutADesktopViewerOpensInTheProgram()
+void TestPrehld::pdfTheDesktopDoesNotShow_data()
 {
-    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, 'PDF');"));
+    QTest::addColumn<QStringList>("opener"); // run with the file's path; empty: the desktop refuses at once
+    QTest::addColumn<bool>("pdf");            // the stored document is a real PDF
+    QTest::addColumn<QString>("outcome");     // "desktop", "viewer", or the start of the message
+
+    const QString notShown = QStringLiteral("Doklad „1001/D05“ nelze zobrazit: ");
+    // xdg-open on a desktop without a program for PDF.
+    const QStringList noProgram{"sh", "-c", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
+                                "xdg-open"};
+    QTest::newRow("desktop refuses") << QStringList{} << true << "viewer";
+    QTest::newRow("opener ends with an error") << noProgram << true << "viewer";
+    QTest::newRow("opener cannot start") << QStringList{"/nonexistent/xdg-open"} << true << "viewer";
+    QTest::newRow("opener crashes") << QStringList{"sh", "-c", "kill -SEGV $$", "xdg-open"} << true << "viewer";
+    QTest::newRow("opener shows it") << QStringList{"sh", "-c", "test -s \"$1\"", "xdg-open"} << true << "desktop";
+    QTest::newRow("no PDF in the store") << noProgram << false
+                                         << notShown + "soubor není dokument PDF nebo je poškozený.";
+    QTest::newRow("file gone before the viewer reads it")
+        << QStringList{"sh", "-c", "rm -f \"$1\"; exit 4", "xdg-open"} << true << notShown + "soubor nelze přečíst";
+}
+
+void TestPrehld::pdfTheDesktopDoesNotShow()
+{
+    QFETCH(QStringList, opener);
+    QFETCH(bool, pdf);
+    QFETCH(QString, outcome);
+
+    const QByteArray content = pdf ? onePagePdf() : QByteArray("PDF");
+    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, X'%1');")
+                      .arg(QString::fromLatin1(content.toHex())));
     start("suiRadioButton1_Checked=True");
     choose({QStringLiteral("101")});
-    setDesktopOpener([](const QUrl &) { return false; });
+    if (opener.isEmpty()) {
+        setDesktopOpener([](const QUrl &) { return false; });
+    } else {
+        setDesktopOpener({});
+        DesktopDocument::setLauncher(opener);
+    }
+    auto *stored = prehld()->findChild<StoredPdf *>(QStringLiteral("storedPdf"));
+    QVERIFY(stored);
+    QSignalSpy byDesktop(stored, &StoredPdf::shownByDesktop);
+    QSignalSpy byViewer(stored, &StoredPdf::shownByViewer);
+    QSignalSpy notShown(stored, &StoredPdf::notShown);
+    m_prompts->clear();
     doubleClickEntry(prehld(), 0);
-    PdfWindow *viewer = nullptr;
-    QTRY_VERIFY([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("PdfWindow") && w->isVisible())
-                viewer = static_cast<PdfWindow *>(w);
-        return viewer != nullptr;
-    }());
-    QCOMPARE(viewer->url(), QUrl::fromLocalFile(m_app->path(QStringLiteral("dokl.pdf"))));
+    QTRY_COMPARE_WITH_TIMEOUT(byDesktop.size() + byViewer.size() + notShown.size(), 1, 10000);
+
+    PdfViewer *viewer = stored->viewer();
+    if (outcome == QLatin1String("desktop")) {
+        QCOMPARE(byDesktop.first().first().toString(), QStringLiteral("1001/D05"));
+        QVERIFY(!viewer || !viewer->isVisible());
+        QVERIFY(m_prompts->texts().isEmpty());
+    } else if (outcome == QLatin1String("viewer")) {
+        QCOMPARE(byViewer.first().first().toString(), QStringLiteral("1001/D05"));
+        QVERIFY(viewer && viewer->isVisible());
+        QCOMPARE(viewer->document(), QStringLiteral("1001/D05"));
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Trasovka - doklad 1001/D05"));
+        QCOMPARE(viewer->pageCount(), 1);
+        QVERIFY(m_prompts->texts().isEmpty());
+    } else {
+        QCOMPARE(notShown.first().first().toString(), QStringLiteral("1001/D05"));
+        QVERIFY(!viewer || !viewer->isVisible());
+        QCOMPARE(m_prompts->count(), 1);
+        QVERIFY2(m_prompts->texts().first().startsWith(outcome), qPrintable(m_prompts->texts().first()));
+        QCOMPARE(m_prompts->captions(), QStringList{QStringLiteral("Trasovka")});
+    }
 }
 
 void TestPrehld::noEntryChosenFetchesNothing()

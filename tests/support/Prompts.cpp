@@ -1,5 +1,6 @@
 #include "support/Prompts.h"
 
+#include "app/DesktopDocument.h"
 #include "app/TextHelpers.h"
 #include "app/ui/FileDialogs.h"
 #include "app/ui/InputQuery.h"
@@ -31,6 +32,7 @@ Prompts::~Prompts()
     PrintDialog::resetSeam();
     PageSetupDialog::resetSeam();
     setDesktopOpener({});
+    DesktopDocument::setLauncher({});
     ProgramEnd::reset();
 }
 

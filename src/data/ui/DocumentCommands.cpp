@@ -2,6 +2,7 @@
 
 #include "app/Database.h"
 #include "app/ui/MessageBoxes.h"
+#include "data/CentreList.h"
 #include "data/DocumentSetBuilder.h"
 #include "data/VarietyFilter.h"
 #include "data/ui/Fhledat.h"
@@ -19,8 +20,21 @@ DocumentCommands::DocumentCommands(DbConnection &connection, FilterHeader *heade
     : QObject(parent), m_connection(connection), m_header(header), m_varietyList(connection)
 {
     setObjectName(QStringLiteral("documentCommands"));
-    connect(header, &FilterHeader::refreshClicked, this, &DocumentCommands::suiButton1Click);
+    connect(header, &FilterHeader::refreshClicked, this, &DocumentCommands::refreshClicked);
     connect(header, &FilterHeader::varietyFilterToggled, this, &DocumentCommands::suiCheckBox1Click);
+}
+
+void DocumentCommands::refreshClicked()
+{
+    // A box that names no centre, or something that is none, would give an
+    // empty or a partial map that looks like a real one: nothing is rebuilt,
+    // and the box keeps what was typed.
+    const CentreList centres = CentreList::parse(m_header->centres());
+    if (!centres.ok()) {
+        ShowError(centres.problem, QString::fromLatin1(kCaption));
+        return;
+    }
+    suiButton1Click();
 }
 
 void DocumentCommands::suiButton1Click()
@@ -39,7 +53,12 @@ void DocumentCommands::vyberdata()
     // page still due from it would show the old places.
     emit rebuildStarting();
 
-    const PlacesToLocate places = DocumentSetBuilder(m_connection).build(m_header->filter(m_varietyCondition));
+    DocumentFilter filter = m_header->filter(m_varietyCondition);
+    // Both kinds of documents get the centres alike, whatever blanks were
+    // typed around them; a box that cannot be read (at the start) goes as it is.
+    if (const CentreList centres = CentreList::parse(filter.centres); centres.ok())
+        filter.centres = centres.joined();
+    const PlacesToLocate places = DocumentSetBuilder(m_connection).build(filter);
     // A set built on a session opened after a lost connection is whole again.
     m_connection.markSessionTablesBuilt();
     if (!places.isEmpty())

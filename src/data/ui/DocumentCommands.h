@@ -30,7 +30,12 @@ public:
     // The condition of the chosen variety; empty without one.
     const QString &varietyCondition() const { return m_varietyCondition; }
 
-    // "aktualizovat": the rebuild with a patience text around it; errors are shown.
+    // "aktualizovat" in the header: centres that cannot be read are refused
+    // with a message (see CentreList), otherwise the rebuild.
+    void refreshClicked();
+    // The rebuild with a patience text around it; errors are shown. The
+    // overview's "zrušit vše" asks for it directly: the centres are locked
+    // while it has entries, so they are those of the set it clears.
     void suiButton1Click();
     // The rebuild itself. Throws DbError.
     void vyberdata();

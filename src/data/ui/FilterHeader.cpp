@@ -101,6 +101,11 @@ FilterHeader::FilterHeader(QWidget *parent) : QWidget(parent)
     suiCheckBox5 = makeCheckBox("suiCheckBox5", QStringLiteral(" stav skladu > 0"), suiPanel1);
     suiCheckBox2 = makeCheckBox("suiCheckBox2", QStringLiteral("stav 3"), suiPanel1);
     suiCheckBox3 = makeCheckBox("suiCheckBox3", QStringLiteral("stav 4"), suiPanel1);
+    // What the document set does with the note states (states 5 and 6 never show).
+    suiCheckBox2->setToolTip(QStringLiteral("Ukázat i dodací listy ve stavu 3; listy ve stavu 1 a 2 "
+                                            "a řádky bez dodacího listu jsou vidět vždy."));
+    suiCheckBox3->setToolTip(QStringLiteral("Ukázat i dodací listy ve stavu 4; listy ve stavu 1 a 2 "
+                                            "a řádky bez dodacího listu jsou vidět vždy."));
     {
         auto *grid = new QGridLayout(suiPanel1);
         grid->setContentsMargins(6, 2, 6, 2);

@@ -1,6 +1,7 @@
 #include "selection/ui/ChoiceGrid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -21,6 +22,17 @@ void ChoiceGrid::mouseDoubleClickEvent(QMouseEvent *event)
     // user it is a second click all the same.
     m_pressed = event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void ChoiceGrid::keyPressEvent(QKeyEvent *event)
+{
+    // The view's own Space would only select the cell, which it already is.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        emit tickKeyPressed(currentIndex());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void ChoiceGrid::mouseReleaseEvent(QMouseEvent *event)

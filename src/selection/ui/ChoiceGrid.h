@@ -1,7 +1,7 @@
 #pragma once
 // The grid of the choice dialog: a table view that reports every left click
-// on a cell, the second click of a double click included, and that draws a
-// tick column as check boxes.
+// on a cell, the second click of a double click included, and Space on the
+// current cell, and that draws a tick column as check boxes.
 
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
@@ -19,8 +19,11 @@ signals:
     // A left button went down and up again on this cell. Emitted after the
     // grid has moved to the cell.
     void cellClicked(const QModelIndex &index);
+    // Space without modifiers on the current cell (which may be invalid).
+    void tickKeyPressed(const QModelIndex &index);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

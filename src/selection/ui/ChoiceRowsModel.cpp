@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace trasovka {
 
 namespace {
@@ -112,6 +114,8 @@ QVariant ChoiceRowsModel::headerData(int section, Qt::Orientation orientation, i
         return QString::fromUtf8(kColumns[section].title);
     if (role == Qt::TextAlignmentRole)
         return int(kColumns[section].alignment | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole && section == Vybral)
+        return QStringLiteral("Zaškrtnout všechny řádky, nebo je všechny odškrtnout, když už zaškrtnuté jsou (Ctrl+A)");
     return {};
 }
 
@@ -181,6 +185,31 @@ void ChoiceRowsModel::toggle(int row)
     m_rows[row].tick = value;
     const QModelIndex cell = index(row, Vybral);
     emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+bool ChoiceRowsModel::allTicked() const
+{
+    if (m_rows.isEmpty())
+        return false;
+    return std::all_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const Row &row) { return row.tick == QLatin1String(kTicked); });
+}
+
+void ChoiceRowsModel::setAllTicked(bool ticked)
+{
+    if (m_rows.isEmpty() || !m_connection)
+        return;
+    // By the rows' idents: exactly the rows the grid shows, whatever else the
+    // table may hold.
+    QStringList idents;
+    for (const Row &row : std::as_const(m_rows))
+        idents.append(QString::number(row.ident));
+    const QString value = QLatin1String(ticked ? kTicked : kCleared);
+    m_connection->execute(QStringLiteral("update %1 set vybral = \"%2\" where ident in (%3)")
+                              .arg(m_table, m_connection->escape(value), idents.join(QLatin1Char(','))));
+    for (Row &row : m_rows)
+        row.tick = value;
+    emit dataChanged(index(0, Vybral), index(int(m_rows.size()) - 1, Vybral), {Qt::DisplayRole});
 }
 
 void ChoiceRowsModel::setCurrentRow(int row)

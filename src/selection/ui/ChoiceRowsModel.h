@@ -66,6 +66,12 @@ public:
     // keeps the tick it showed.
     void toggle(int row);
 
+    // True when there are rows and every one is ticked.
+    bool allTicked() const;
+    // Ticks every row ("A") or clears every row ("N") in one statement; when
+    // the database refuses, DbError is raised and the rows keep their ticks.
+    void setAllTicked(bool ticked);
+
     // The row the grid's indicator column points at.
     void setCurrentRow(int row);
 

@@ -7,6 +7,8 @@
 #include "selection/ui/ChoiceGrid.h"
 #include "selection/ui/ChoiceRowsModel.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QShowEvent>
@@ -81,7 +83,8 @@ TForm2::TForm2(QWidget *parent)
 
     QHeaderView *titles = suiDBGrid1->horizontalHeader();
     titles->setSectionsMovable(false);
-    titles->setSectionsClickable(false);
+    // The tick column's heading ticks or clears every row; the others do nothing.
+    titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setStretchLastSection(false);
     titles->setSectionResizeMode(QHeaderView::Fixed);
@@ -110,6 +113,20 @@ TForm2::TForm2(QWidget *parent)
     connect(suiDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { m_model->setCurrentRow(current.isValid() ? current.row() : -1); });
     connect(grid, &ChoiceGrid::cellClicked, this, &TForm2::suiDBGrid1CellClick);
+    connect(grid, &ChoiceGrid::tickKeyPressed, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            toggleRow(index.row());
+    });
+    connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == ChoiceRowsModel::Vybral)
+            toggleAll();
+    });
+    auto *allRows = new QAction(this);
+    allRows->setObjectName(QStringLiteral("allRowsAction"));
+    allRows->setShortcut(QKeySequence::SelectAll);
+    allRows->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(allRows, &QAction::triggered, this, &TForm2::toggleAll);
+    addAction(allRows);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -121,9 +138,9 @@ TForm2::TForm2(QWidget *parent)
     suiButton1 = new QPushButton(QStringLiteral("potvrdit"), Panel1);
     suiButton1->setObjectName(QStringLiteral("suiButton1"));
     suiButton1->setGeometry(834, 12, 104, 31);
-    // Enter in the grid is no confirmation.
-    suiButton1->setAutoDefault(false);
-    suiButton2->setAutoDefault(false);
+    // Enter confirms, from the grid too (it passes the key on); on "storno"
+    // with the focus it is "storno".
+    suiButton1->setDefault(true);
 
     connect(suiButton1, &QPushButton::clicked, this, &TForm2::suiButton1Click);
     connect(suiButton2, &QPushButton::clicked, this, &TForm2::suiButton2Click);
@@ -172,9 +189,19 @@ void TForm2::suiDBGrid1CellClick(const QModelIndex &index)
     if (!index.isValid() || index.column() != ChoiceRowsModel::Vybral)
         return;
     const int row = index.row();
-    if (!RunGuarded([this, row] { m_model->toggle(row); }))
+    if (!toggleRow(row))
         return;
     suiDBGrid1->setCurrentIndex(m_model->index(row, 0));
+}
+
+bool TForm2::toggleRow(int row)
+{
+    return RunGuarded([this, row] { m_model->toggle(row); });
+}
+
+void TForm2::toggleAll()
+{
+    RunGuarded([this] { m_model->setAllTicked(!m_model->allTicked()); });
 }
 
 void TForm2::showEvent(QShowEvent *event)
@@ -182,7 +209,9 @@ void TForm2::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    centreOnScreen(this);
+    // The dialog comes up as the place is clicked, with the pointer still on
+    // it: the place and its neighbours stay in sight.
+    placeBeside(this, QCursor::pos());
     suiDBGrid1->setFocus();
 }
 

@@ -3,7 +3,10 @@
 // the marker selection has just made, one row per document line, each with a
 // tick that starts set. Every tick the user changes is in the choice table at
 // once, so the marker selection reads the ticked rows from the table after the
-// dialog. Ends with 1 ("potvrdit") or 2 ("storno", or the window closed).
+// dialog. Ends with 1 ("potvrdit", or Enter) or 2 ("storno", Escape, or the
+// window closed). Space turns the current row's tick over; a click on the tick
+// column's heading or Ctrl+A ticks every row, or clears them all when all are
+// ticked. The dialog opens beside the pointer, off the place just clicked.
 
 #include <QDialog>
 
@@ -48,6 +51,10 @@ protected:
     void done(int result) override;
 
 private:
+    // A tick that the database refuses is shown and stays as it was.
+    bool toggleRow(int row);
+    void toggleAll();
+
     QTableView *suiDBGrid1;
     QWidget *Panel1;
     QPushButton *suiButton1; // "potvrdit"

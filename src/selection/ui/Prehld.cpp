@@ -9,6 +9,7 @@
 #include "selection/Overview.h"
 #include "selection/VehicleLoad.h"
 #include "selection/ui/PlaceLocks.h"
+#include "selection/ui/StoredPdf.h"
 #include "selection/ui/VehicleChoice.h"
 #include "selection/ui/VehicleFill.h"
 #include "web/DistanceCache.h"
@@ -204,6 +205,7 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     undoOrderAction->setEnabled(false);
     addAction(undoOrderAction);
     m_locks = new PlaceLocks(m_overview, suiListBox3, this);
+    m_pdf = new StoredPdf(this);
     stopAction = new QAction(QStringLiteral("zastavit výpočet"), this);
     stopAction->setObjectName(QStringLiteral("stopAction"));
     stopAction->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -652,9 +654,7 @@ void Tprehld::suiListBox2DblClick()
         ShowError(QStringLiteral("Doklad PDF nebyl nalezen!"), QString::fromLatin1(kCaption));
         return;
     }
-    // Without a viewer of the desktop's the program shows the PDF itself.
-    if (!ShellOpen(path))
-        emit pdfNotOpened(path);
+    m_pdf->show(path, label);
 }
 
 void Tprehld::closeEvent(QCloseEvent *event)

@@ -30,6 +30,7 @@ class DistanceCache;
 class Overview;
 class PlaceLocks;
 class RouteMeasurement;
+class StoredPdf;
 class TourOptimisation;
 class VehicleChoice;
 
@@ -98,8 +99,6 @@ signals:
     void gpxRequested();
     // "trasový list…" for an overview with entries.
     void routeSheetRequested();
-    // The desktop could not open the PDF written to path.
-    void pdfNotOpened(const QString &path);
     // The places of the tour just measured, in visiting order; empty when
     // the tour shown is no longer the overview's (cleared, reordered).
     void tourChanged(const trasovka::TourStops &places);
@@ -168,6 +167,7 @@ private:
     QToolButton *moveUpButton;
     QToolButton *moveDownButton;
     VehicleChoice *m_vehicleChoice;
+    StoredPdf *m_pdf;
 };
 
 } // namespace trasovka
