@@ -39,7 +39,10 @@ void DocumentCommands::vyberdata()
     // page still due from it would show the old places.
     emit rebuildStarting();
 
-    const PlacesToLocate places = DocumentSetBuilder(m_connection).build(m_header->filter(m_varietyCondition));
+    DocumentFilter filter = m_header->filter(m_varietyCondition);
+    if (m_chosen)
+        filter.keptIds = m_chosen();
+    const PlacesToLocate places = DocumentSetBuilder(m_connection).build(filter);
     // A set built on a session opened after a lost connection is whole again.
     m_connection.markSessionTablesBuilt();
     if (!places.isEmpty())
