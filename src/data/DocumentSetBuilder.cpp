@@ -70,8 +70,13 @@ PlacesToLocate DocumentSetBuilder::build(const DocumentFilter &filter)
     else
         buildOrders(filter, zQuery1);
 
-    if (!filter.varietyCondition.isEmpty())
-        execute(zQuery1, MapObj::sql(u"delete from {table} where not (") + filter.varietyCondition + QLatin1Char(')'));
+    if (!filter.varietyCondition.isEmpty()) {
+        QString kept;
+        for (const QString &id : filter.keptIds)
+            kept += (kept.isEmpty() ? QString() : QStringLiteral(",")) + quoted(m_connection.escape(id));
+        execute(zQuery1, MapObj::sql(u"delete from {table} where not (") + filter.varietyCondition + QLatin1Char(')')
+                             + (kept.isEmpty() ? QString() : MapObj::sql(u" and {identrad} not in (") + kept + QLatin1Char(')')));
+    }
 
     PlacesToLocate places;
     openHasRows(zQuery1, geocodingQuery());

@@ -8,6 +8,7 @@
 #include "app/DocumentSet.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,6 +24,10 @@ struct DocumentFilter {
     // Empty, or a condition made by VarietyFilter::conditionFor; it is put into a
     // statement as it stands, so it must never come from anywhere else.
     QString varietyCondition;
+    // Document rows (identrad) the variety condition leaves in the set
+    // whatever their variety: those already chosen, whose places must stay on
+    // the map to be unticked there.
+    QStringList keptIds;
 };
 
 class DocumentSetBuilder {

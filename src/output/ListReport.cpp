@@ -7,6 +7,8 @@
 #include "app/Units.h"
 #include "output/ReportData.h"
 
+#include <QSet>
+
 #include <cmath>
 
 namespace trasovka::ListReport {
@@ -76,6 +78,27 @@ QMap<QString, QString> variables(bool orders, bool batch, const QString &centres
         {QStringLiteral("Stred"), quotedText(centres)},
         {QStringLiteral("datumcas"), quotedText(reportStamp)},
     };
+}
+
+QMap<QString, QString> rowVariables(const ReportData &rows)
+{
+    return {
+        {QStringLiteral("soucty"), quotedText(unitTotals(rows))},
+        {QStringLiteral("doklady"), quotedText(QString::number(documentCount(rows)))},
+    };
+}
+
+int documentCount(const ReportData &rows)
+{
+    // The first of the two columns of the name: the saved list's, which
+    // holds the label the overview showed.
+    const qsizetype labelColumn = rows.fields.indexOf(QStringLiteral("cislodokla"));
+    if (labelColumn < 0)
+        return 0;
+    QSet<QString> labels;
+    for (const QStringList &row : rows.rows)
+        labels.insert(row.value(labelColumn).trimmed());
+    return int(labels.size());
 }
 
 QString unitTotals(const ReportData &rows)

@@ -28,9 +28,13 @@ QString query(const QString &entryStamp, DbConnection &connection);
 
 // The variables the template reads (each an expression of the report, so
 // texts stand between single quotes): typ, skupina, Stred and datumcas; and
-// soucty, the totals of the rows printed (unitTotals below), which the
-// printout sets once it has the rows.
+// those of the rows printed (rowVariables below), which the printout sets
+// once it has the rows.
 QMap<QString, QString> variables(bool orders, bool batch, const QString &centres, const QString &reportStamp);
+// The variables of the rows printed: soucty, their totals (unitTotals), and
+// doklady, the number of documents they belong to (documentCount); the
+// number of rows is the report's own [Count#].
+QMap<QString, QString> rowVariables(const ReportData &rows);
 // A text as a report expression: between single quotes, a quote inside doubled.
 QString quotedText(const QString &text);
 
@@ -40,6 +44,10 @@ QString quotedText(const QString &text);
 // the quantity pattern with its unit, three blanks apart: "25,000 T   3,000 VJ".
 // Rows of other units, or without a number, count for nothing.
 QString unitTotals(const ReportData &rows);
+
+// The documents the rows belong to: their labels (the saved list's
+// cislodokla, "24067/D01"), each counted once however many lines it has.
+int documentCount(const ReportData &rows);
 
 } // namespace ListReport
 } // namespace trasovka

@@ -123,6 +123,59 @@ bool Overview::moveDown(int index)
     return true;
 }
 
+std::pair<int, int> Overview::stopAround(int index) const
+{
+    int first = index;
+    while (first > 0 && m_entries.at(first - 1).place == m_entries.at(index).place)
+        --first;
+    int end = index + 1;
+    while (end < count() && m_entries.at(end).place == m_entries.at(index).place)
+        ++end;
+    return {first, end};
+}
+
+int Overview::moveStopUp(int index)
+{
+    if (index < 0 || index >= count())
+        return -1;
+    const auto [first, end] = stopAround(index);
+    if (first == 0)
+        return -1;
+    const int before = stopAround(first - 1).first;
+    changeEntries();
+    std::rotate(m_entries.begin() + before, m_entries.begin() + first, m_entries.begin() + end);
+    emit changed();
+    return index - (first - before);
+}
+
+int Overview::moveStopDown(int index)
+{
+    if (index < 0 || index >= count())
+        return -1;
+    const auto [first, end] = stopAround(index);
+    if (end == count())
+        return -1;
+    const int after = stopAround(end).second;
+    changeEntries();
+    std::rotate(m_entries.begin() + first, m_entries.begin() + end, m_entries.begin() + after);
+    emit changed();
+    return index + (after - end);
+}
+
+QList<int> Overview::stopNumbers() const
+{
+    // Read from the tour's stops, so that the list and the map cannot number
+    // them differently: each stop's number from its first row to the next's.
+    QList<int> numbers(m_entries.size(), 0);
+    const TourStops stops = tourStops();
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const qsizetype end = i + 1 < stops.size() ? stops.at(i + 1).row - 1 : numbers.size();
+        for (qsizetype row = stops.at(i).row - 1; row < end; ++row)
+            numbers[row] = stops.at(i).order;
+    }
+    return numbers;
+}
+
 QStringList Overview::places() const
 {
     QStringList result;

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace trasovka {
 
@@ -81,6 +82,16 @@ public:
     // Swaps an entry with its neighbour; the totals stay. False at the edge.
     bool moveUp(int index);
     bool moveDown(int index);
+    // Moves the stop the entry at index belongs to (its run of entries of one
+    // place, see tourStops()) past the stop before or after it, whole: the
+    // place's lines stay together and keep their order, and so do the
+    // totals. Returns the entry's row afterwards; -1 when nothing moves (the
+    // first or the last stop, no such entry).
+    int moveStopUp(int index);
+    int moveStopDown(int index);
+    // For each entry the number of the stop it belongs to (from 1), the
+    // number the tour's stops are drawn with.
+    QList<int> stopNumbers() const;
     // The places of the entries, each once, in the order they first appear.
     QStringList places() const;
     // The tour through the entries: one stop for each run of entries of one
@@ -150,6 +161,8 @@ signals:
 
 private:
     void setTotal(int index, long double value);
+    // The rows [first, end) of the run of one place the entry at index is in.
+    std::pair<int, int> stopAround(int index) const;
     // The entries change otherwise than by an optimisation: no step back.
     void changeEntries() { m_orderBefore.clear(); }
     // The entries grouped by place, the places in the given order.

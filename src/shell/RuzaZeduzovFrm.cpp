@@ -191,6 +191,8 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_selection->setPageScript(
         [this](const QString &script) { Chromium1->ExecuteJavaScript(script, Chromium1->currentUrl(), 0); });
     m_map->setChosenSource([this] { return m_overview->prehlos(); });
+    // Places chosen stay on the map whatever the variety filter.
+    m_documents->setChosenSource([this] { return m_overview->prehlos(); });
 
     // The refresh chain: rebuild, locate what has no coordinates, draw.
     connect(m_documents, &DocumentCommands::rebuildStarting, m_geocoding, &Geocoding::cancel);

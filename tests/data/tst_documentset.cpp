@@ -486,14 +486,24 @@ void TestDocumentSet::varietyCondition_data()
     QTest::addColumn<DocumentFilter>("filter");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("orders") << orders(QStringLiteral("12,15")) << QStringList{"101", "103"};
-    QTest::newRow("notes") << notes(QStringLiteral("12,15"), true, true) << QStringList{"201"};
+    QTest::addColumn<QStringList>("kept"); // rows chosen already
+    QTest::newRow("orders") << orders(QStringLiteral("12,15")) << QStringList{"101", "103"} << QStringList{};
+    QTest::newRow("notes") << notes(QStringLiteral("12,15"), true, true) << QStringList{"201"} << QStringList{};
+    // Rows chosen stay whatever their variety; those the set has not (saved,
+    // another centre) do not come in, and a hostile id stays one value.
+    QTest::newRow("orders, chosen rows of other varieties stay")
+        << orders(QStringLiteral("12,15")) << QStringList{"101", "102", "103", "107"}
+        << QStringList{"107", "102", "106", "104", "1\") or (1=1"};
+    QTest::newRow("notes, a chosen row of another variety stays")
+        << notes(QStringLiteral("12,15"), true, true) << QStringList{"201", "203"} << QStringList{"203"};
 }
 
 void TestDocumentSet::varietyCondition()
 {
     QFETCH(DocumentFilter, filter);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, kept);
+    filter.keptIds = kept;
     auto db = connect();
     const auto condition = VarietyFilter::conditionFor(QStringLiteral("5"), QStringLiteral("120"), QStringLiteral("E"), *db);
     QVERIFY(condition);

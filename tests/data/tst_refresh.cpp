@@ -10,6 +10,8 @@
 #include "data/ui/Fhledat.h"
 #include "data/ui/FilterHeader.h"
 #include "data/ui/RadioGroup.h"
+#include "map/MapWindowFixture.h"
+#include "selection/Overview.h"
 #include "support/AppFixture.h"
 #include "support/Prompts.h"
 
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QWebEngineProfile>
 #include <QTableView>
@@ -47,6 +50,7 @@ private slots:
     void varietyFilter();
 
     void pickTakesEffectAtTheNextRefreshOnly();
+    void chosenPlacesStayOnTheMapWhateverTheFilter();
 
     void storedFilterAsksBeforeTheFirstSet_data();
     void storedFilterAsksBeforeTheFirstSet();
@@ -163,9 +167,17 @@ void whenDialogShows(TFhledat *dialog, DialogAction action, const QString &phras
 // The main window on the documents above, with its variety dialog, shown and
 // ready for input (the browser exists).
 struct MainWindowWithDialog {
-    explicit MainWindowWithDialog(QWebEngineProfile *profile)
+    // shippedMap: the page of the template the program ships, with Leaflet
+    // beside it, instead of the small one that knows no chosen look.
+    explicit MainWindowWithDialog(QWebEngineProfile *profile, bool shippedMap = false)
     {
         app.db.run(kDocuments);
+        if (shippedMap) {
+            app.writeTemplate(readFile(TestDatabase::sourceDir() + QStringLiteral("/resources/script.txt")));
+            QDir().mkpath(app.path(QStringLiteral("leaflet")));
+            for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
+                QFile::copy(leafletDir() + u'/' + name, app.path(QStringLiteral("leaflet/") + name));
+        }
         w = app.makeWindow(profile);
         dialog = std::make_unique<TFhledat>(w->varietyList());
         w->setVarietyDialog(dialog.get());
@@ -406,6 +418,55 @@ void TestRefresh::pickTakesEffectAtTheNextRefreshOnly()
     QVERIFY(m.varietyCondition().isEmpty());
     QCOMPARE(memoText(*m.header()), QString());
     QCOMPARE(m.refresh(), QStringList{"102"});
+    QVERIFY(closeFully(*w));
+}
+
+// A place in the overview stays on the map, chosen, when the filter leaves
+// its variety out: it can be unticked there. Pardubice's Bohemia (101, 103)
+// passes the filter; Hradec Králové (105, Bojos) and Pardubice's Genius (107),
+// both chosen, stay with it; nothing else comes in.
+void TestRefresh::chosenPlacesStayOnTheMapWhateverTheFilter()
+{
+    if (!QFileInfo::exists(leafletDir() + QStringLiteral("/leaflet.js")))
+        QSKIP("Leaflet is not installed beside the program (scripts/install-deps.sh)");
+    OfflineInterceptor offline;
+    m_engine->profile()->setUrlRequestInterceptor(&offline);
+    const auto restore = qScopeGuard([this] { m_engine->profile()->setUrlRequestInterceptor(nullptr); });
+    MainWindowWithDialog m(m_engine->profile(), true);
+    QVERIFY(m.shown());
+    auto &w = m.w;
+    part<QLineEdit>(m.header(), "suiEdit1")->setText(QStringLiteral("12"));
+    QCOMPARE(m.refresh(), (QStringList{"101", "103", "105", "107"}));
+    QWebEnginePage *page = browser(w.get())->mainPage();
+    QTRY_VERIFY_WITH_TIMEOUT(evalJs(page, kPlacesDrawn).toBool(), 30000);
+    w->ukaz(QStringLiteral("A105"));
+    w->ukaz(QStringLiteral("A107"));
+    QCOMPARE(w->overview().prehlos(), (QStringList{"105", "107"}));
+
+    DialogSeen seen;
+    whenDialogShows(m.dialog.get(), DialogAction::TypeAndTake, QStringLiteral("bohem"), &seen);
+    part<QCheckBox>(m.header(), "suiCheckBox1")->click();
+    QCOMPARE(seen.rowsWhenTaken, 1);
+    QCOMPARE(m.refresh(), (QStringList{"101", "103", "105", "107"}));
+
+    // The page drawn anew shows both places, chosen once its load has ended.
+    const QString markers = QStringLiteral("placeMarkers.map(function (e) { return e.place + ' ' + e.ids + ' ' + "
+                                           "e.chosen; }).sort().join(', ')");
+    QTRY_COMPARE_WITH_TIMEOUT(evalJs(page, markers).toString(),
+                              QStringLiteral("Hradec Králové 105 true, Pardubice 101|103|107 true"), 30000);
+    QCOMPARE(evalJs(page, QStringLiteral("document.querySelectorAll('.leaflet-marker-icon.vybrano').length")).toInt(), 2);
+
+    // Unticked there, Hradec Králové leaves the overview; the next refresh
+    // leaves it out as the filter says.
+    const QString click = QStringLiteral(
+        "placeMarkers.filter(function (e) { return e.place === 'Hradec Králové'; })[0].marker.getElement()"
+        ".dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true, view: window})), "
+        "document.getElementById('identrad').value");
+    const QString report = evalJs(page, click).toString();
+    QCOMPARE(report, QStringLiteral("Z105"));
+    w->ukaz(report);
+    QCOMPARE(w->overview().prehlos(), QStringList{"107"});
+    QCOMPARE(m.refresh(), (QStringList{"101", "103", "107"}));
     QVERIFY(closeFully(*w));
 }
 

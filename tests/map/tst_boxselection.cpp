@@ -187,17 +187,20 @@ void TestBoxSelection::placesAlreadyChosenStayOut()
 }
 
 // "storno": nothing comes in, and both places get their unchosen markers
-// again, so that they can be chosen later.
+// again, in place of the chosen ones, so that they can be chosen later.
 void TestBoxSelection::cancelledBoxAddsNothingAndRedrawsItsPlaces()
 {
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [](QDialog *) { return 2; });
     drag(QStringLiteral("Pardubice"), QStringLiteral("Jihlava"));
-    QTRY_COMPARE_WITH_TIMEOUT(evalJs(page(), QStringLiteral("placeMarkers.length")).toInt(), 5, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ModalDialogs::answered(), QStringList{QStringLiteral("Form2")}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(chosenMarkers(), 0, 10000);
     QVERIFY(overview().isEmpty());
-    QCOMPARE(evalJs(page(), QStringLiteral("placeMarkers.slice(3).map(function (e) { return e.place + ' ' + e.ids "
+    QCOMPARE(evalJs(page(), QStringLiteral("placeMarkers.map(function (e) { return e.place + ' ' + e.ids "
                                            "+ ' ' + e.chosen; }).sort().join('|')"))
                  .toString(),
-             QStringLiteral("Jihlava 101 false|Pardubice 201|202|203 false"));
+             QStringLiteral("Brno 301 false|Jihlava 101 false|Pardubice 201|202|203 false"));
+    QCOMPARE(evalJs(page(), QStringLiteral("document.querySelectorAll('.leaflet-marker-icon.misto').length")).toInt(), 3);
+    QCOMPARE(evalJs(page(), QStringLiteral("document.querySelectorAll('.leaflet-marker-icon.vybrano').length")).toInt(), 0);
     // The redrawn places can be boxed again.
     drag(QStringLiteral("Jihlava"), QStringLiteral("Jihlava"));
     QTRY_COMPARE_WITH_TIMEOUT(overview().prehlos(), QStringList{QStringLiteral("101")}, 10000);

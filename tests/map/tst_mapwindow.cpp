@@ -359,20 +359,16 @@ void TestMapWindow::leafletMarkerClickChoosesAndReleases()
     QCOMPARE(m.eval(click).toString(), QStringLiteral("Z1201|1202"));
     QCOMPARE(m.eval(jihlava + QStringLiteral("[0].textContent")).toString(), QStringLiteral("0"));
 
-    // A cancelled choice redraws the place: the chosen marker stays and a fresh
-    // unchosen one lies on top of it.
+    // A cancelled choice redraws the place: its marker is drawn anew in place,
+    // unchosen, and nothing lies on top of it.
     QCOMPARE(m.eval(click).toString(), QStringLiteral("A1201|1202"));
-    m.eval(QStringLiteral(R"(codeAddress2("49.3961", "15.5912", "%1", "Jihlava", "1201|1202");)")
+    m.eval(QStringLiteral(R"(codeAddress2("49.3961", "15.5912", "%1", "Jihlava", "1202|1201");)")
                .arg(MapPage::jsString(title)));
-    QCOMPARE(m.eval(jihlava + QStringLiteral(".length")).toInt(), 2);
-    QCOMPARE(m.eval(jihlava + QStringLiteral(".map(function (e) { return e.textContent; }).join()")).toString(),
-             QStringLiteral("1,0"));
-    QVERIFY(m.eval(jihlava + QStringLiteral("[1].style.zIndex - ") + jihlava + QStringLiteral("[0].style.zIndex")).toInt()
-            > 0);
-    QCOMPARE(m.eval(jihlava + QStringLiteral("[1].dispatchEvent(new MouseEvent('click', {bubbles: true})); "
-                                             "document.getElementById('identrad').value"))
-                 .toString(),
-             QStringLiteral("A1201|1202"));
+    QCOMPARE(m.eval(jihlava + QStringLiteral(".length")).toInt(), 1);
+    QCOMPARE(m.eval(QStringLiteral("placeMarkers.length")).toInt(), 2);
+    QCOMPARE(m.eval(jihlava + QStringLiteral("[0].textContent")).toString(), QStringLiteral("0"));
+    QCOMPARE(m.eval(jihlava + QStringLiteral("[0].title")).toString(), title);
+    QCOMPARE(m.eval(click).toString(), QStringLiteral("A1202|1201"));
     QCOMPARE(prompts.texts(), QStringList());
     QCOMPARE(m.scriptErrors, QStringList());
     QVERIFY(closeFully(*m.w));

@@ -59,7 +59,9 @@ inline ReportData listData(int rows, bool batch, const std::function<QString(int
     data.variables.insert(QStringLiteral("skupina"), batch ? QStringLiteral("'A'") : QStringLiteral("'N'"));
     data.variables.insert(QStringLiteral("Stred"), QStringLiteral("'Jihlava, Třebíč'"));
     data.variables.insert(QStringLiteral("datumcas"), QStringLiteral("'05.11.2023 10:30:15'"));
-    data.variables.insert(QStringLiteral("soucty"), ListReport::quotedText(ListReport::unitTotals(data)));
+    const QMap<QString, QString> rowVariables = ListReport::rowVariables(data);
+    for (auto it = rowVariables.cbegin(); it != rowVariables.cend(); ++it)
+        data.variables.insert(it.key(), it.value());
     data.printed = printTime();
     return data;
 }

@@ -445,12 +445,18 @@ void TestListPrintout::aDocumentChosenTwiceIsSavedOnce()
 void TestListPrintout::theListShowsWhatToLoadAndItsTotals()
 {
     m_app->db.run(QStringLiteral("UPDATE obj SET mnozstvi = 1500.5, mj = 'vj' WHERE identrad = 1204;"));
+    // A second line of 1201's order: four lines of three documents.
+    m_app->db.run(QStringLiteral(
+        "INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dokladd, dealer, nazevosiva, mnozstvi, mj, stavskladu, "
+        "odb_podnik, odb_psc, odb_posta, odb_sklad) VALUES (1205, '12', 5, 12345, '', 'D01', 'Oves Zorro', 5, 'T', 9, "
+        "'Agro Jihlava', '58601', 'Jihlava', 'Sklad Jihlava');"));
     QVERIFY(QFile::copy(shippedTemplatePath(), m_app->path(QStringLiteral("seznam.fr3"))));
     start();
     window()->ukaz(QStringLiteral("A1201"));
     window()->ukaz(QStringLiteral("A1204"));
     window()->ukaz(QStringLiteral("A1202"));
     window()->ukaz(QStringLiteral("A1201"));
+    window()->ukaz(QStringLiteral("A1205"));
     QStringList texts;
     ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
         for (const RenderedPage &page : static_cast<ReportPreview *>(d)->rendered().pages)
@@ -463,10 +469,11 @@ void TestListPrintout::theListShowsWhatToLoadAndItsTotals()
     MessageBox::setNextAnswer(MessageBox::No);
     press();
     for (const QString &cell : {QStringLiteral("Pšenice Bohemia"), QStringLiteral("25,000"), QStringLiteral("Hrách Eso"),
-                                QStringLiteral("1 500,500"), QStringLiteral("vj"), QStringLiteral("Počet dokladů: 3")})
+                                QStringLiteral("1 500,500"), QStringLiteral("vj"),
+                                QStringLiteral("Počet dokladů: 3   Počet řádků: 4")})
         QVERIFY2(texts.contains(cell), qPrintable(cell + QStringLiteral(" | ") + texts.join(u'|')));
     // The rows printed: the document chosen twice counts once.
-    QVERIFY2(texts.contains(QStringLiteral("Celkem: 33,000 T   1 500,500 VJ")), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QStringLiteral("Celkem: 38,000 T   1 500,500 VJ")), qPrintable(texts.join(u'|')));
 }
 
 void TestListPrintout::whoeverHoldsTheSaveIsNamed()

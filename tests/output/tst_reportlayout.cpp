@@ -386,7 +386,7 @@ void TestReportLayout::shippedTemplateWithDocumentBarcodes()
     }
     QCOMPARE(row, 45);
     const QStringList last = allTexts(r, 2);
-    QVERIFY(last.contains(QStringLiteral("Počet dokladů: 45")));
+    QVERIFY(last.contains(QStringLiteral("Počet dokladů: 45   Počet řádků: 45")));
     QVERIFY2(last.contains(QStringLiteral("Celkem: 1 322,500 T   1 265,000 VJ")), qPrintable(last.join(u'|')));
     for (const QString &cell : {label(44), QStringLiteral("Zemědělské družstvo Žďár č. 45"), QStringLiteral("591 01"),
                                 QStringLiteral("Žďár nad Sázavou"), QStringLiteral("sklad 2"), QStringLiteral("45."),
@@ -417,7 +417,7 @@ void TestReportLayout::shippedTemplateWithoutRows()
 {
     const RenderedReport r = ReportLayout::layout(shippedTemplate(), listData(0, true));
     QCOMPARE(r.pages.size(), 1);
-    QVERIFY(allTexts(r, 0).contains(QStringLiteral("Počet dokladů: 0")));
+    QVERIFY(allTexts(r, 0).contains(QStringLiteral("Počet dokladů: 0   Počet řádků: 0")));
     QVERIFY(allTexts(r, 0).contains(QStringLiteral("strana 1 / 1")));
     // No totals, and no label for them either.
     for (const QString &text : allTexts(r, 0))

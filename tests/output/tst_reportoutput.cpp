@@ -347,6 +347,7 @@ void TestReportOutput::pdfHasTheReportsText()
     QVERIFY(pages[1].contains(QStringLiteral("Odběratel")));
     QVERIFY(pages[1].contains(QStringLiteral("strana 2 / 3")));
     QVERIFY(pages[2].contains(QStringLiteral("Počet dokladů: 45")));
+    QVERIFY(pages[2].contains(QStringLiteral("Počet řádků: 45")));
     QVERIFY(pages[2].contains(QStringLiteral("strana 3 / 3")));
 }
 

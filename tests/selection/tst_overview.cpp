@@ -83,6 +83,8 @@ private slots:
     void removingAnUnknownIdChangesNothing();
     void labelsBeforeAndAfterClearing();
     void movesSwapEntriesAndKeepTotals();
+    void stopMoves_data();
+    void stopMoves();
     void arrangingKeepsEntriesOfOnePlaceTogether_data();
     void arrangingKeepsEntriesOfOnePlaceTogether();
     void listsNeverDriftApart();
@@ -295,6 +297,76 @@ void TestOverview::movesSwapEntriesAndKeepTotals()
     QVERIFY(!o.moveUp(7));
     QCOMPARE(o.prehlos(), (QStringList{"2", "3", "1"}));
     QCOMPARE(double(o.soucet()), 6.0);
+}
+
+void TestOverview::stopMoves_data()
+{
+    QTest::addColumn<QString>("places"); // the place of entries 1, 2, 3 ... in their order
+    QTest::addColumn<QString>("move");   // "stop^", "stopv", "line^", "linev" and the row
+    QTest::addColumn<QString>("after");  // the entries' places and ids afterwards
+    QTest::addColumn<int>("at");         // where the moved entry is then; -1: nothing moved
+    QTest::addColumn<QString>("numbers"); // the stops' numbers of the rows afterwards
+    // A stop of several lines moves whole, from whichever of its lines.
+    QTest::newRow("middle stop down past one line") << "A B B C" << "stopv 1" << "A1 C4 B2 B3" << 2 << "1 2 3 3";
+    QTest::newRow("from its last line") << "A B B C" << "stopv 2" << "A1 C4 B2 B3" << 3 << "1 2 3 3";
+    QTest::newRow("middle stop up past one line") << "A B B C" << "stop^ 2" << "B2 B3 A1 C4" << 1 << "1 1 2 3";
+    QTest::newRow("past a stop of several lines") << "A A A B" << "stop^ 3" << "B4 A1 A2 A3" << 0 << "1 2 2 2";
+    QTest::newRow("several past several") << "A A B B B" << "stopv 0" << "B3 B4 B5 A1 A2" << 3 << "1 1 1 2 2";
+    QTest::newRow("first stop up: nothing") << "A A B" << "stop^ 1" << "A1 A2 B3" << -1 << "1 1 2";
+    QTest::newRow("last stop down: nothing") << "A B B" << "stopv 1" << "A1 B2 B3" << -1 << "1 2 2";
+    QTest::newRow("one stop only") << "A A" << "stopv 0" << "A1 A2" << -1 << "1 1";
+    QTest::newRow("no row chosen") << "A B" << "stopv -1" << "A1 B2" << -1 << "1 2";
+    // A place visited twice is two stops; moving one next to the other
+    // makes them one.
+    QTest::newRow("a place's two stops join") << "A B A" << "stop^ 2" << "A1 A3 B2" << 1 << "1 1 2";
+    QTest::newRow("only the run moves, not the place") << "A B C A" << "stop^ 3" << "A1 B2 A4 C3" << 2 << "1 2 3 4";
+    // A single line leaves its stop.
+    QTest::newRow("a line out of its stop") << "A B B C" << "linev 2" << "A1 B2 C4 B3" << 3 << "1 2 3 4";
+    QTest::newRow("a line within its stop") << "A B B C" << "line^ 2" << "A1 B3 B2 C4" << 1 << "1 2 2 3";
+    QTest::newRow("a line at the edge") << "A B" << "line^ 0" << "A1 B2" << -1 << "1 2";
+}
+
+void TestOverview::stopMoves()
+{
+    QFETCH(QString, places);
+    QFETCH(QString, move);
+    QFETCH(QString, after);
+    QFETCH(int, at);
+    QFETCH(QString, numbers);
+    Overview o;
+    const QStringList placeList = places.split(u' ');
+    for (int i = 0; i < placeList.size(); ++i)
+        o.append(row(QString::number(i + 1), QString::number(i + 1), QStringLiteral("T"), QStringLiteral("D%1").arg(i + 1),
+                     QStringLiteral("05"), QString(), placeList.at(i), QStringLiteral("%1,15").arg(49 + i)));
+    o.setLocked(placeList.first(), true);
+    const long double total = o.soucet();
+    QSignalSpy changed(&o, &Overview::changed);
+
+    const int from = move.section(u' ', 1).toInt();
+    int moved = -1;
+    if (move.startsWith(QLatin1String("stop")))
+        moved = move.at(4) == u'^' ? o.moveStopUp(from) : o.moveStopDown(from);
+    else if (move.at(4) == u'^' ? o.moveUp(from) : o.moveDown(from))
+        moved = move.at(4) == u'^' ? from - 1 : from + 1;
+    QCOMPARE(moved, at);
+    QCOMPARE(changed.size(), at < 0 ? 0 : 1);
+
+    QStringList entries;
+    for (const OverviewEntry &e : o.entries())
+        entries << e.place + e.id;
+    QCOMPARE(entries.join(u' '), after);
+    if (at >= 0)
+        QCOMPARE(o.entries().at(at).id, QString::number(from + 1));
+    QStringList stopNumbers;
+    for (int number : o.stopNumbers())
+        stopNumbers << QString::number(number);
+    QCOMPARE(stopNumbers.join(u' '), numbers);
+    // The numbers are the tour's: each stop's from the row where it begins.
+    for (const TourStop &stop : o.tourStops())
+        QCOMPARE(o.stopNumbers().at(stop.row - 1), stop.order);
+    // The totals stay, and the lock goes with its place.
+    QCOMPARE(double(o.soucet()), double(total));
+    QCOMPARE(o.lockedPlaces(), QStringList{placeList.first()});
 }
 
 void TestOverview::arrangingKeepsEntriesOfOnePlaceTogether_data()

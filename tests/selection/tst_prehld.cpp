@@ -8,6 +8,7 @@
 #include "selection/Overview.h"
 #include "selection/ui/PdfViewer.h"
 #include "selection/ui/Prehld.h"
+#include "selection/ui/StopColumn.h"
 #include "selection/ui/StoredPdf.h"
 #include "support/AppFixture.h"
 #include "support/Prompts.h"
@@ -151,6 +152,8 @@ private slots:
     void windowAsTheDispatcherSeesIt();
     void clearingEmptiesEverythingAndRefreshes();
     void movingAnEntryKeepsTotalsAndClearsTheRoute();
+    void movingStopsFromTheKeyboardAndTheArrows_data();
+    void movingStopsFromTheKeyboardAndTheArrows();
     void storedPdf_data();
     void storedPdf();
     void pdfTheDesktopDoesNotShow_data();
@@ -341,6 +344,85 @@ void TestPrehld::movingAnEntryKeepsTotalsAndClearsTheRoute()
     places->setCurrentRow(0);
     QTest::keyClick(places, Qt::Key_Up, Qt::AltModifier);
     QCOMPARE(overview().prehlos(), (QStringList{"201", "401", "101"}));
+}
+
+// Pardubice's two lines (201, 202) are one stop, then Jihlava (101) and
+// Hradec Králové (401). The arrows and Alt move a stop whole, Shift+Alt a
+// line; the chosen row stays on its entry, the lock on its place, and the
+// column beside the places numbers the stops.
+void TestPrehld::movingStopsFromTheKeyboardAndTheArrows_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("row");        // chosen before
+    QTest::addColumn<QStringList>("ids"); // afterwards
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("numbers"); // the column beside the places, row by row
+
+    const QStringList asChosen{"201", "202", "101", "401"};
+    QTest::newRow("Alt+Down: the stop past the next") << "Alt+Down" << 0 << QStringList{"101", "201", "202", "401"} << 1
+                                                      << QStringList{"1", "2", "", "3"};
+    QTest::newRow("Alt+Down from the stop's last line") << "Alt+Down" << 1 << QStringList{"101", "201", "202", "401"} << 2
+                                                        << QStringList{"1", "2", "", "3"};
+    QTest::newRow("Alt+Up past a stop of two lines") << "Alt+Up" << 2 << QStringList{"101", "201", "202", "401"} << 0
+                                                     << QStringList{"1", "2", "", "3"};
+    QTest::newRow("Alt+Up at the first stop") << "Alt+Up" << 1 << asChosen << 1 << QStringList{"1", "", "2", "3"};
+    QTest::newRow("Alt+Down at the last stop") << "Alt+Down" << 3 << asChosen << 3 << QStringList{"1", "", "2", "3"};
+    QTest::newRow("Shift+Alt+Down: one line leaves its stop")
+        << "Shift+Alt+Down" << 1 << QStringList{"201", "101", "202", "401"} << 2 << QStringList{"1", "2", "3", "4"};
+    QTest::newRow("Shift+Alt+Up: one line within its stop")
+        << "Shift+Alt+Up" << 1 << QStringList{"202", "201", "101", "401"} << 0 << QStringList{"1", "", "2", "3"};
+    QTest::newRow("down arrow") << "moveDownButton" << 1 << QStringList{"101", "201", "202", "401"} << 2
+                                << QStringList{"1", "2", "", "3"};
+    QTest::newRow("up arrow") << "moveUpButton" << 3 << QStringList{"201", "202", "401", "101"} << 2
+                              << QStringList{"1", "", "2", "3"};
+}
+
+void TestPrehld::movingStopsFromTheKeyboardAndTheArrows()
+{
+    QFETCH(QString, command);
+    QFETCH(int, row);
+    QFETCH(QStringList, ids);
+    QFETCH(int, current);
+    QFETCH(QStringList, numbers);
+    start("suiRadioButton1_Checked=True");
+    choose({QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("101"), QStringLiteral("401")});
+    lock(QStringLiteral("Pardubice"));
+    const QString moved = overview().prehlos().at(row);
+    QListWidget *places = list(prehld(), "suiListBox3");
+    places->setCurrentRow(row);
+
+    if (command.endsWith(QLatin1String("Button"))) {
+        prehld()->findChild<QToolButton *>(command)->click();
+    } else {
+        const Qt::KeyboardModifiers modifiers =
+            command.startsWith(QLatin1String("Shift")) ? Qt::AltModifier | Qt::ShiftModifier : Qt::AltModifier;
+        QTest::keyClick(places, command.endsWith(QLatin1String("Up")) ? Qt::Key_Up : Qt::Key_Down, modifiers);
+    }
+
+    QCOMPARE(overview().prehlos(), ids);
+    QCOMPARE(places->currentRow(), current);
+    QCOMPARE(overview().prehlos().at(current), moved);
+    // The three lists show the new order, and the padlock is Pardubice's.
+    QCOMPARE(list(prehld(), "suiListBox2")->count(), ids.size());
+    for (int i = 0; i < ids.size(); ++i) {
+        const QString place = overview().entries().at(i).place;
+        QCOMPARE(places->item(i)->text(), place);
+        QCOMPARE(!places->item(i)->icon().isNull(), place == QStringLiteral("Pardubice"));
+    }
+    QCOMPARE(overview().lockedPlaces(), QStringList{QStringLiteral("Pardubice")});
+    auto *column = prehld()->findChild<StopColumn *>(QStringLiteral("stopColumn"));
+    QVERIFY(column);
+    QStringList shown;
+    for (int i = 0; i < ids.size(); ++i)
+        shown << column->textAt(i);
+    QCOMPARE(shown, numbers);
+    // The numbers stand beside the place list's rows, clear of the document labels.
+    QCOMPARE(column->geometry().right() + 1, places->x());
+    QListWidget *documents = list(prehld(), "suiListBox2");
+    for (int i = 0; i < documents->count(); ++i)
+        QVERIFY(documents->x() + documents->visualItemRect(documents->item(i)).left()
+                    + documents->fontMetrics().horizontalAdvance(documents->item(i)->text())
+                < column->x());
 }
 
 void TestPrehld::storedPdf_data()

@@ -58,6 +58,8 @@ void DocumentCommands::vyberdata()
     // typed around them; a box that cannot be read (at the start) goes as it is.
     if (const CentreList centres = CentreList::parse(filter.centres); centres.ok())
         filter.centres = centres.joined();
+    if (m_chosen)
+        filter.keptIds = m_chosen();
     const PlacesToLocate places = DocumentSetBuilder(m_connection).build(filter);
     // A set built on a session opened after a lost connection is whole again.
     m_connection.markSessionTablesBuilt();

@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace trasovka {
 
@@ -26,6 +29,9 @@ public:
     VarietyList &varietyList() { return m_varietyList; }
     // The dialog is made after the main window; it is handed in then.
     void setVarietyDialog(TFhledat *dialog) { m_dialog = dialog; }
+    // The document rows chosen at the moment of a rebuild: the variety
+    // filter leaves them in the set.
+    void setChosenSource(std::function<QStringList()> source) { m_chosen = std::move(source); }
 
     // The condition of the chosen variety; empty without one.
     const QString &varietyCondition() const { return m_varietyCondition; }
@@ -59,6 +65,7 @@ private:
     VarietyList m_varietyList;
     QPointer<TFhledat> m_dialog;
     QString m_varietyCondition;
+    std::function<QStringList()> m_chosen;
 };
 
 } // namespace trasovka

@@ -223,7 +223,9 @@ void ListPrintout::run()
     data.fields = rows.fields;
     data.rows = rows.rows;
     // The rows printed, a document chosen twice once: not the overview's totals.
-    data.variables.insert(QStringLiteral("soucty"), ListReport::quotedText(ListReport::unitTotals(rows)));
+    const QMap<QString, QString> rowVariables = ListReport::rowVariables(rows);
+    for (auto it = rowVariables.cbegin(); it != rowVariables.cend(); ++it)
+        data.variables.insert(it.key(), it.value());
 
     ReportWindows::show(m_window, report, data, templateFile(), m_designer);
     offerRouteSheet();

@@ -184,15 +184,17 @@ void MarkerSelection::redrawPlaces(const QString &choiceTable)
         query.add(MapObj::sql(u"where {gps} = \"") + m_connection.escape(gps)
                   + MapObj::sql(u"\" group by {odb_psc} order by {odb_psc}"));
         query.open();
-        if (query.isEmpty()) {
-            query.close();
-            continue;
-        }
-        const QString script = markerScript(query.text(QStringLiteral("gps")), query.text(QStringLiteral("odb_posta")),
-                                            query.text(QStringLiteral("ozn")), query.text(QStringLiteral("identrad")));
+        // A place for each postal code at the point, as the page was drawn:
+        // the page puts them on its one marker there again.
+        QStringList scripts;
+        for (query.first(); !query.eof(); query.next())
+            scripts.append(markerScript(query.text(QStringLiteral("gps")), query.text(QStringLiteral("odb_posta")),
+                                        query.text(QStringLiteral("ozn")), query.text(QStringLiteral("identrad"))));
         query.close();
-        if (m_runScript)
-            m_runScript(script);
+        if (m_runScript) {
+            for (const QString &script : std::as_const(scripts))
+                m_runScript(script);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include "selection/Overview.h"
 #include "selection/VehicleLoad.h"
 #include "selection/ui/PlaceLocks.h"
+#include "selection/ui/PlaceOrder.h"
+#include "selection/ui/StopColumn.h"
 #include "selection/ui/StoredPdf.h"
 #include "selection/ui/VehicleChoice.h"
 #include "selection/ui/VehicleFill.h"
@@ -26,7 +28,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -143,22 +144,18 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     suiListBox2 = makeList(this, "suiListBox2", QRect(9, 3, 422, listHeight));
     suiListBox3 = makeList(this, "suiListBox3", QRect(149, 3, 136, listHeight));
     suiListBox1 = makeList(this, "suiListBox1", QRect(284, 3, 158, listHeight));
-    suiListBox3->installEventFilter(this);
     suiListBox3->viewport()->installEventFilter(this);
     m_vehicleChoice = new VehicleChoice(m_connection, m_overview, this);
     m_vehicleChoice->setGeometry(9, 3 + listHeight + 2, 433, kVehicleRowHeight - 4);
 
-    // Moving an entry: beside the lists, and Alt+Up / Alt+Down in the place list.
-    moveUpButton = new QToolButton(this);
-    moveUpButton->setObjectName(QStringLiteral("moveUpButton"));
-    moveUpButton->setArrowType(Qt::UpArrow);
-    moveUpButton->setToolTip(QStringLiteral("Posunout vybrané místo výš (Alt+šipka nahoru)"));
-    moveUpButton->setGeometry(443, 160, 12, 26);
-    moveDownButton = new QToolButton(this);
-    moveDownButton->setObjectName(QStringLiteral("moveDownButton"));
-    moveDownButton->setArrowType(Qt::DownArrow);
-    moveDownButton->setToolTip(QStringLiteral("Posunout vybrané místo níž (Alt+šipka dolů)"));
-    moveDownButton->setGeometry(443, 190, 12, 26);
+    // Moving a stop: beside the lists, and Alt+Up / Alt+Down in the place
+    // list. The stops' numbers stand where the document column has room to
+    // spare: its labels end well before the place column.
+    m_placeOrder = new PlaceOrder(m_overview, suiListBox3, this);
+    m_placeOrder->upButton()->setGeometry(443, 160, 12, 26);
+    m_placeOrder->downButton()->setGeometry(443, 190, 12, 26);
+    m_placeOrder->column()->setGeometry(125, 4, 24, listHeight - 2);
+    connect(m_placeOrder, &PlaceOrder::moved, this, &Tprehld::showLists);
 
     auto *buttons = new QFrame(this);
     buttons->setObjectName(QStringLiteral("Panel2"));
@@ -289,8 +286,6 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(stopAction, &QAction::triggered, this, &Tprehld::stopCalculation);
     connect(suiButton2, &QPushButton::clicked, this, &Tprehld::printRequested);
     connect(suiButton3, &QPushButton::clicked, this, &Tprehld::suiButton3Click);
-    connect(moveUpButton, &QToolButton::clicked, this, &Tprehld::moveSelectedUp);
-    connect(moveDownButton, &QToolButton::clicked, this, &Tprehld::moveSelectedDown);
     connect(suiListBox2, &QListWidget::itemDoubleClicked, this, &Tprehld::suiListBox2DblClick);
     connect(&m_overview, &Overview::changed, this, &Tprehld::showTotals);
     connect(&m_overview, &Overview::vehicleChanged, this, &Tprehld::showTotals);
@@ -545,9 +540,9 @@ void Tprehld::setMeasuring(bool measuring)
 {
     // "zrušit vše" stays: it cancels the measurement.
     for (QWidget *command : {static_cast<QWidget *>(suiButton2), static_cast<QWidget *>(suiButton3),
-                             static_cast<QWidget *>(optimizeButton), static_cast<QWidget *>(moveUpButton),
-                             static_cast<QWidget *>(moveDownButton)})
+                             static_cast<QWidget *>(optimizeButton)})
         command->setEnabled(!measuring);
+    m_placeOrder->setEnabled(!measuring);
     measureAction->setEnabled(!measuring);
     optimizeAction->setEnabled(!measuring);
     stopAction->setEnabled(measuring);
@@ -593,28 +588,6 @@ void Tprehld::printRouteSheet()
         return;
     }
     emit routeSheetRequested();
-}
-
-void Tprehld::moveSelectedDown()
-{
-    if (isMeasuring())
-        return;
-    const int row = suiListBox3->currentRow();
-    if (!m_overview.moveDown(row))
-        return;
-    showLists();
-    suiListBox3->setCurrentRow(row + 1);
-}
-
-void Tprehld::moveSelectedUp()
-{
-    if (isMeasuring())
-        return;
-    const int row = suiListBox3->currentRow();
-    if (!m_overview.moveUp(row))
-        return;
-    showLists();
-    suiListBox3->setCurrentRow(row - 1);
 }
 
 void Tprehld::zblobu(const QString &soubor)
@@ -674,16 +647,6 @@ bool Tprehld::eventFilter(QObject *watched, QEvent *event)
             const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
             if (QListWidgetItem *item = suiListBox3->itemAt(at))
                 suiListBox3->setCurrentItem(item);
-        }
-    } else if (watched == suiListBox3 && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() == Qt::AltModifier && key->key() == Qt::Key_Up) {
-            moveSelectedUp();
-            return true;
-        }
-        if (key->modifiers() == Qt::AltModifier && key->key() == Qt::Key_Down) {
-            moveSelectedDown();
-            return true;
         }
     }
     return QWidget::eventFilter(watched, event);

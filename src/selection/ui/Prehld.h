@@ -2,7 +2,7 @@
 // The overview window: the chosen documents as the columns document, place
 // and quantity, the unit totals underneath, and the overview's commands:
 // measuring the tour, putting its places in the shortest order, the printout,
-// clearing everything, moving an entry up or down, and opening a document's
+// clearing everything, moving a stop up or down, and opening a document's
 // stored PDF. The tour's vehicle is chosen here too, and the totals show how
 // full it is.
 
@@ -29,6 +29,7 @@ namespace trasovka {
 class DistanceCache;
 class Overview;
 class PlaceLocks;
+class PlaceOrder;
 class RouteMeasurement;
 class StoredPdf;
 class TourOptimisation;
@@ -78,9 +79,6 @@ public:
     void exportGpx();
     // "trasový list…": the sheet once the overview has stops.
     void printRouteSheet();
-    // Moves the entry selected in the place list down or up.
-    void moveSelectedDown();
-    void moveSelectedUp();
     // A double-click on the document list: the selected entry's stored PDF.
     void suiListBox2DblClick();
     // Writes the current row's obsah of ZQuery1 to the file.
@@ -164,8 +162,7 @@ private:
     QAction *undoOrderAction;
     PlaceLocks *m_locks;
     QToolButton *driverButton; // the driver's commands beside the three buttons
-    QToolButton *moveUpButton;
-    QToolButton *moveDownButton;
+    PlaceOrder *m_placeOrder;
     VehicleChoice *m_vehicleChoice;
     StoredPdf *m_pdf;
 };
