@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the user guide (docs/img/*.png) from the demo on a
 # virtual screen, as a dispatcher would click through it: the map with the
-# store, the choice of a place's documents, the overview, the ordered tour,
-# the tour's vehicle over its capacity, the route sheet, the tour as GPX read
-# by gpsbabel, the print preview.
+# store, the choice of a place's documents, the overview, the tour ordered
+# with its first stop locked, the tour's vehicle over its capacity, the route
+# sheet, the tour as GPX read by gpsbabel, the print preview, places chosen
+# with a rectangle, the places the service did not find and one placed by
+# hand.
 #   scripts/screenshots.sh [OUT_DIR]     (default docs/img)
 #
 # It sets up the demo afresh (scripts/demo.sh --setup-only --reset-db: the
@@ -80,7 +82,7 @@ choose_place() {
   sleep 2.5
   if xdotool search --onlyvisible --name "vyber doklad" >/dev/null 2>&1; then
     [ "${3:-}" = shot ] && shot vyber
-    click 1205 661 # "potvrdit"
+    xdotool key Return # "potvrdit"
     sleep 1.5
   fi
 }
@@ -109,10 +111,17 @@ for p in "899 485" "465 528" "810 341" "643 652" "488 324" "855 541" "744 556" "
   choose_place $p
 done
 shot prehled "${both_area[@]}"
+# The first stop stays first: locked from the place list's context menu
+# ("zamknout pořadí", its first command).
+click 1300 70 3
+sleep 1
+xdotool key Down Return
+sleep 1
 
 click 1109 513  # "optimalizovat pořadí"
 sleep 4
 shot trasa "${both_area[@]}"
+shot zamek 1095 40 1560 625
 
 # The tour's vehicle, picked in the box under the lists: over capacity in T.
 click 1305 473
@@ -177,4 +186,31 @@ xdotool key Escape # no route sheet
 sleep 1
 xdotool key Escape # not saved
 sleep 1
+
+# Several places at once: Shift and a drag over the map.
+click 1466 513  # "zrušit vše"
+sleep 8
+xdotool mousemove 470 300 keydown shift mousedown 1
+for xy in "500 330" "540 370" "580 410" "620 440"; do xdotool mousemove $xy; sleep 0.1; done
+xdotool mouseup 1 keyup shift
+sleep 3
+shot obdelnik
+xdotool key Return
+sleep 2
+
+# The places the service did not find; the second placed by hand (the first
+# has no postal code to place).
+click 1218 759
+sleep 2
+click 461 258   # the second place
+sleep 0.5
+shot nenalezena
+click 720 501   # "Umístit na mapě"
+sleep 1
+click 484 560   # where the place is
+sleep 1.5
+shot umistit
+xdotool key alt+a
+sleep 8
+shot umisteno "${main_area[@]}"
 echo "Screenshots written to $out"

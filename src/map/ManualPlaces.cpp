@@ -52,9 +52,14 @@ QList<Place> list(DbConnection &connection)
     };
     for (query.first(); !query.eof(); query.next()) {
         Place place = row();
-        place.reason = query.text(QStringLiteral("gps")) == QLatin1String("chyba")
-                           ? QStringLiteral("služba pro určení polohy toto PSČ nezná")
-                           : QStringLiteral("služba místo nenašla nebo neodpověděla");
+        // A place is put on the map by its postal code: one without it must
+        // get it in the enterprise system first.
+        if (place.psc.isEmpty())
+            place.reason = QStringLiteral("odběratel nemá PSČ: doplňte ho v podnikovém systému");
+        else if (query.text(QStringLiteral("gps")) == QLatin1String("chyba"))
+            place.reason = QStringLiteral("služba pro určení polohy toto PSČ nezná");
+        else
+            place.reason = QStringLiteral("služba místo nenašla nebo neodpověděla");
         places.append(place);
     }
     query.close();

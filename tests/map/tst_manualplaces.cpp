@@ -49,6 +49,7 @@ private slots:
     void cleanupTestCase() { m_engine.reset(); }
 
     void aPlaceNotFoundIsPutWhereClicked();
+    void aPlaceWithoutAPostalCodeIsNotOffered();
     void aMarkerMovesOnlyWithCtrlHeld();
     void aPlaceByHandIsTakenBack();
     void otherPagesAreNotBelieved();
@@ -153,6 +154,23 @@ void TestManualPlaces::aPlaceNotFoundIsPutWhereClicked()
     QTest::qWait(300);
     QVERIFY(prompts.texts().isEmpty());
     QVERIFY(m->scriptErrors.isEmpty());
+}
+
+// A customer without a postal code cannot be placed by it: the list says
+// why, and "Umístit na mapě" is not offered for it.
+void TestManualPlaces::aPlaceWithoutAPostalCodeIsNotOffered()
+{
+    Prompts prompts;
+    auto m = std::make_unique<MapWindow>();
+    QVERIFY(m->useShippedTemplate());
+    m->addOrders({{"1", "58601", "Jihlava", "A1", "x"}, {"2", "", "Kněžice", "B1", "y"}});
+    m->addCached("58601", kJihlavaGps);
+    QVERIFY(m->show(m_engine->profile(), kPlacesDrawn));
+
+    const QStringList listed = useList(*m, "placeButton");
+    QCOMPARE(listed, QStringList{QStringLiteral(" odběratel nemá PSČ: doplňte ho v podnikovém systému")});
+    QVERIFY(!m->map()->placing());
+    QVERIFY(prompts.texts().isEmpty());
 }
 
 // Markers do not move without Ctrl; with it held, a marker let go elsewhere

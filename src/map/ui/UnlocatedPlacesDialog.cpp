@@ -75,7 +75,7 @@ void UnlocatedPlacesDialog::updateButtons()
 {
     const int row = m_table->currentRow();
     const bool chosen = row >= 0 && row < m_places.size() && !m_table->selectedItems().isEmpty();
-    m_place->setEnabled(chosen);
+    m_place->setEnabled(chosen && !m_places.at(row).psc.isEmpty());
     m_revert->setEnabled(chosen && m_places.at(row).byHand);
 }
 
