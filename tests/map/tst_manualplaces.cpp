@@ -141,7 +141,9 @@ void TestManualPlaces::aPlaceNotFoundIsPutWhereClicked()
     // Shown at once: the page written anew has the place, nothing is missing.
     QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty(), 10000);
     QVERIFY(m->mapShown(kPlacesDrawn));
-    QTRY_COMPARE_WITH_TIMEOUT(m->eval(QStringLiteral("placeMarkers.length")).toInt(), 2, 10000);
+    // Asked while the page is written anew, the new page may not have run
+    // its script yet: the question must not be an error of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(m->eval(kPlacesDrawn + QStringLiteral(" ? placeMarkers.length : -1")).toInt(), 2, 10000);
     QVERIFY(!indicator->isVisible());
     const QString tip = m->eval(QStringLiteral("placeMarkers.filter(function (e) { return e.place === 'Praha 2'; })[0]"
                                                ".title"))
@@ -153,7 +155,7 @@ void TestManualPlaces::aPlaceNotFoundIsPutWhereClicked()
     m->eval(QStringLiteral("map.fire('click', {latlng: L.latLng(49.0, 14.0)}); true"));
     QTest::qWait(300);
     QVERIFY(prompts.texts().isEmpty());
-    QVERIFY(m->scriptErrors.isEmpty());
+    QCOMPARE(m->scriptErrors, QStringList());
 }
 
 // A customer without a postal code cannot be placed by it: the list says
