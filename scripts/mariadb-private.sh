@@ -29,9 +29,13 @@ start)
   if running; then
     echo "MariaDB already running in $dir"
   else
+    # A folder of its own for temporary tables: a server starting up removes
+    # the temporary files it finds in its folder, and would take those of
+    # another server of the run being set up at the same moment.
+    mkdir -p "$dir/tmp"
     if [ ! -d "$dir/data/mysql" ]; then
       mkdir -p "$dir/data"
-      "$INSTALL_DB" --no-defaults --user="$(id -un)" --datadir="$dir/data" \
+      "$INSTALL_DB" --no-defaults --user="$(id -un)" --datadir="$dir/data" --tmpdir="$dir/tmp" \
         --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 \
         || { cat "$dir/install.log" >&2; exit 1; }
     fi
@@ -43,7 +47,7 @@ start)
                --group-concat-max-len=1024) ;;
       *) echo "unknown TRASOVKA_TEST_SERVER_MODES: $TRASOVKA_TEST_SERVER_MODES" >&2; exit 2 ;;
     esac
-    "$MYSQLD" --no-defaults --user="$(id -un)" --datadir="$dir/data" \
+    "$MYSQLD" --no-defaults --user="$(id -un)" --datadir="$dir/data" --tmpdir="$dir/tmp" \
       --bind-address=127.0.0.1 --port="$port" --socket="$sock" --pid-file="$pidfile" \
       --log-error="$dir/error.log" --skip-name-resolve \
       "${modes[@]}" \

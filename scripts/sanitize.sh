@@ -21,7 +21,9 @@ case "$scope" in
 esac
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
-cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE= \
+# A build type of its own: the flags below are all its flags (an empty type
+# would be taken for RelWithDebInfo and compile at -O2).
+cmake -S "$root" -B "$build" -G Ninja -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=Sanitize \
   -DCMAKE_C_FLAGS="-O1 -g1 -fno-omit-frame-pointer $sanitizers" \
   -DCMAKE_CXX_FLAGS="-O1 -g1 -fno-omit-frame-pointer $sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \

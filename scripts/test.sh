@@ -52,19 +52,6 @@ phase_done packages
 if [[ $sanitize == only ]]; then
   exec "$scripts/sanitize.sh" --all "$@"
 fi
-# The sanitizer pass starts at once, at the lowest priority: it takes only
-# the time the ordinary build and tests leave unused, from their start.
-sanitizer_pid=
-sanitizer_log="$build/sanitizer-pass.log"
-if [[ $sanitize == beside ]]; then
-  mkdir -p "$build"
-  sanitizer_started=$SECONDS
-  (status=0
-   nice -n 19 "$scripts/sanitize.sh" --pure || status=$?
-   printf 'sanitizer pass (beside the build and tests)\t%s\n' "$((SECONDS - sanitizer_started))" >"$timings/sanitizer.tsv"
-   exit $status) >"$sanitizer_log" 2>&1 &
-  sanitizer_pid=$!
-fi
 # The benchmarks are not tests: they are built when asked for (bench/).
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTRASOVKA_BENCHMARKS=OFF
 phase_done configure
@@ -87,6 +74,18 @@ esac
 
 cd "$build"
 stop_servers
+# The sanitizer pass runs beside the tests at the lowest priority: it takes
+# only the time they leave unused (they mostly wait for the browser engine).
+sanitizer_pid=
+sanitizer_log="$build/sanitizer-pass.log"
+if [[ $sanitize == beside ]]; then
+  sanitizer_started=$SECONDS
+  (status=0
+   nice -n 19 "$scripts/sanitize.sh" --pure || status=$?
+   printf 'sanitizer pass (beside the tests)\t%s\n' "$((SECONDS - sanitizer_started))" >"$timings/sanitizer.tsv"
+   exit $status) >"$sanitizer_log" 2>&1 &
+  sanitizer_pid=$!
+fi
 # Both servers run side by side; every test has a home folder of its own.
 status=0
 # Each test's time and labels go into a JUnit file for scripts/timings.sh.
