@@ -24,9 +24,9 @@
 #include "map/ui/MapIndicators.h"
 #include "map/ui/MapPageController.h"
 #include "shell/AboutBox.h"
+#include "shell/OverviewContexts.h"
 #include "output/ui/ListPrintout.h"
 #include "shell/TourOutputs.h"
-#include "web/RouteDistances.h"
 #include "selection/Overview.h"
 #include "selection/ui/Form2.h"
 #include "selection/ui/MarkerSelection.h"
@@ -490,56 +490,20 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     m_selection->setWindows(form2, prehld);
     if (!prehld)
         return;
-    Tprehld::Context context;
-    context.sklad = [this] { return sklad(); };
-    context.storeCoordinates = [this] {
-        try {
-            return m_store->coordinates(sklad());
-        } catch (const Error &e) {
-            qWarning("Trasovka: store place not located for the tour: %s", qPrintable(e.message()));
-            return QString();
-        }
-    };
-    context.storeShown = [this] { return header->storeShown(); };
-    context.orders = [this] { return header->orders(); };
-    context.sessionFolder = m_paths.sessionFolder;
-    context.userIni = m_paths.userIni();
-    context.services = readServiceSettings(m_paths.programIni);
-    prehld->setContext(context);
+    OverviewContexts contexts = makeOverviewContexts(header, m_store.get(), m_map, m_paths);
+    prehld->setContext(contexts.overview);
     connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);
     connect(prehld, &Tprehld::refreshRequested, m_documents, &DocumentCommands::suiButton1Click);
     connect(prehld, &Tprehld::tourChanged, m_map, &MapPageController::drawTour);
 
-    ListPrintout::Context print;
-    print.orders = context.orders;
-    print.centres = [this] { return header->centres(); };
-    print.programFolder = m_paths.programFolder;
-    print.dataFolder = m_paths.dataFolder;
-    print.routeSheet = [this] { m_tourOutputs->routeSheetAfterList(); };
-    m_printout->setContext(print);
+    contexts.printout.routeSheet = [this] { m_tourOutputs->routeSheetAfterList(); };
+    m_printout->setContext(contexts.printout);
     m_printout->setWindow(prehld);
     connect(prehld, &Tprehld::printRequested, m_printout, &ListPrintout::suiButton2Click);
     // A saved list leaves the overview as "zrušit vše" does.
     connect(m_printout, &ListPrintout::listSaved, prehld, &Tprehld::suiButton1Click);
 
-    TourOutputs::Context tour;
-    tour.store = [this, coordinates = context.storeCoordinates] {
-        if (!header->storeShown() || header->storeText().trimmed().isEmpty())
-            return TourStop{};
-        return TourStop{header->storeText().trimmed(), coordinates()};
-    };
-    tour.folder = m_paths.dataFolder;
-    tour.routeSheet.measuredStore = [this, coordinates = context.storeCoordinates](const DistanceProvider &provider,
-                                                                                  QString *problem) {
-        return RouteDistances::tourStore(header->storeShown(), sklad(), coordinates, provider, problem);
-    };
-    tour.routeSheet.mapPicture = [this](const TourStops &stops, std::function<void(const QImage &)> done) {
-        m_map->pictureOfTour(stops, std::move(done));
-    };
-    tour.routeSheet.services = context.services;
-    tour.routeSheet.replyFile = QDir(m_paths.sessionFolder).filePath(QStringLiteral("google.txt"));
-    tour.routeSheet.file = {m_paths.programFolder, m_paths.dataFolder, QStringLiteral("trasa.fr3")};
-    m_tourOutputs->setContext(tour);
+    m_tourOutputs->setContext(contexts.tour);
     m_tourOutputs->setWindow(prehld);
     connect(prehld, &Tprehld::gpxRequested, m_tourOutputs, &TourOutputs::exportGpx);
     connect(prehld, &Tprehld::routeSheetRequested, m_tourOutputs, &TourOutputs::routeSheet);
