@@ -9,6 +9,7 @@
 // Both sides run alternately, rounds times each; the median of each is
 // compared. Prints the figures and, last, ratio=<ours/bare>.
 
+#include "web/DistanceService.h"
 #include "web/RouteDistances.h"
 #include "web/stub/ServiceStub.h"
 
@@ -106,8 +107,9 @@ int main(int argc, char **argv)
         urls.append(provider->requestUrl({{leg.origin}, {leg.destination}}));
 
     QTemporaryDir work;
-    RouteMeasurement measurement(settings);
-    measurement.setReplyFile(work.filePath(QStringLiteral("google.txt")));
+    DistanceService distances(settings);
+    RouteMeasurement measurement(distances);
+    distances.setReplyFile(work.filePath(QStringLiteral("google.txt")));
     QEventLoop loop;
     QString outcome;
     QString total;

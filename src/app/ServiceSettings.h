@@ -8,11 +8,10 @@ namespace trasovka {
 
 struct ServiceSettings {
     QString geocodingUrl = QStringLiteral("https://maps.googleapis.com/maps/api/geocode/xml");
-    // Who measures road distances: "google" (the Distance Matrix service,
-    // distanceMatrixUrl its address) or "osrm" (an OSRM server's table
-    // service, distanceMatrixUrl its base address).
+    // Who measures road distances (a provider's name, "google" unless set)
+    // and where it is asked; empty: the provider's own address.
     QString distanceProvider = QStringLiteral("google");
-    QString distanceMatrixUrl = QStringLiteral("https://maps.googleapis.com/maps/api/distancematrix/json");
+    QString distanceMatrixUrl;
     QString apiKey; // never logged or shown
     // The key the built-in map page loads the map with. The page shows it to
     // anyone who looks, so it is a key of its own, limited to the map in the

@@ -68,10 +68,7 @@ ServiceSettings readServiceSettings(const QString &programIni)
     ServiceSettings s;
     s.geocodingUrl = ini.readString(section, QStringLiteral("GeocodingUrl"), s.geocodingUrl);
     s.distanceProvider = ini.readString(section, QStringLiteral("DistanceProvider"), s.distanceProvider).trimmed().toLower();
-    // An office's own OSRM server is on its own machine unless said otherwise.
-    const QString defaultDistanceUrl = s.distanceProvider == QLatin1String("osrm") ? QStringLiteral("http://127.0.0.1:5000")
-                                                                                  : s.distanceMatrixUrl;
-    s.distanceMatrixUrl = ini.readString(section, QStringLiteral("DistanceMatrixUrl"), defaultDistanceUrl);
+    s.distanceMatrixUrl = ini.readString(section, QStringLiteral("DistanceMatrixUrl"), s.distanceMatrixUrl).trimmed();
     s.apiKey = ini.readString(section, QStringLiteral("ApiKey"), s.apiKey);
     s.browserApiKey = ini.readString(section, QStringLiteral("BrowserApiKey"), s.browserApiKey);
     s.distanceCacheDays = qMax(0, ini.readInteger(section, QStringLiteral("DistanceCacheDays"), s.distanceCacheDays));

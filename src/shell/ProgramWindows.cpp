@@ -15,7 +15,7 @@ ProgramWindows::ProgramWindows(QWebEngineProfile *profile, const StartupPaths &p
     m_main->setTextViewer(m_textViewer.get());
     m_form2 = std::make_unique<TForm2>();
     m_fhledat = std::make_unique<TFhledat>(m_main->varietyList());
-    m_prehld = std::make_unique<Tprehld>(m_main->connection(), m_main->overview());
+    m_prehld = std::make_unique<Tprehld>(m_main->connection(), m_main->overview(), m_main->distances());
     m_main->setVarietyDialog(m_fhledat.get());
     m_main->attachSelectionWindows(m_form2.get(), m_prehld.get());
 }

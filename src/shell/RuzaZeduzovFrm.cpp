@@ -23,14 +23,15 @@
 #include "map/ui/ManualPlacement.h"
 #include "map/ui/MapIndicators.h"
 #include "map/ui/MapPageController.h"
-#include "shell/AboutBox.h"
-#include "shell/OverviewContexts.h"
 #include "output/ui/ListPrintout.h"
-#include "shell/TourOutputs.h"
+#include "output/ui/TourOutputs.h"
 #include "selection/Overview.h"
 #include "selection/ui/Form2.h"
 #include "selection/ui/MarkerSelection.h"
 #include "selection/ui/Prehld.h"
+#include "shell/AboutBox.h"
+#include "shell/OverviewContexts.h"
+#include "web/DistanceService.h"
 #include "web/Geocoding.h"
 #include "web/StoreLocation.h"
 
@@ -168,6 +169,10 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_geocoding->setLogFile(m_paths.dataFolder + QStringLiteral("protokol_psc.txt"));
     m_store = std::make_unique<StoreLocation>(ZConnection1, services);
     m_store->setReplyFile(replyFile);
+    // Every tour is measured and ordered through the one distance service.
+    m_distances = std::make_unique<DistanceService>(services, &ZConnection1);
+    m_distances->setReplyFile(replyFile);
+    m_distances->setStoreSource(headerStore(header, m_store.get()));
     m_map = new MapPageController(ZConnection1, Chromium1, this);
     // The page is this run's own; Leaflet and the countries drawn without
     // tiles, which ship beside the program, are linked in beside it.
@@ -187,7 +192,7 @@ void TRuzaZeduzovFrm::connectSubsystems()
     m_overview->setObjectName(QStringLiteral("overview"));
     m_selection = new MarkerSelection(ZConnection1, *m_overview, this);
     m_printout = new ListPrintout(ZConnection1, *m_overview, this);
-    m_tourOutputs = new TourOutputs(ZConnection1, *m_overview, this);
+    m_tourOutputs = new TourOutputs(ZConnection1, *m_overview, *m_distances, this);
     m_selection->setPageScript(
         [this](const QString &script) { Chromium1->ExecuteJavaScript(script, Chromium1->currentUrl(), 0); });
     m_map->setChosenSource([this] { return m_overview->prehlos(); });
@@ -221,9 +226,7 @@ void TRuzaZeduzovFrm::connectSubsystems()
     connect(m_map, &MapPageController::unlocatedChanged, header, &FilterHeader::setUnlocated);
     connect(m_map, &MapPageController::selectionReported, this, &TRuzaZeduzovFrm::ukaz);
     // Places by hand: the list from the status bar, clicks and Ctrl-drags on the map.
-    auto *manual = new ManualPlacement(ZConnection1, m_map, this);
-    manual->setWindow(this);
-    connect(m_indicators, &MapIndicators::unlocatedClicked, manual, &ManualPlacement::showList);
+    new ManualPlacement(ZConnection1, m_map, m_indicators, this);
 
     // The browser's own tools and what its pages ask for.
     BrowserTools::Widgets tools;
@@ -490,7 +493,7 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     m_selection->setWindows(form2, prehld);
     if (!prehld)
         return;
-    OverviewContexts contexts = makeOverviewContexts(header, m_store.get(), m_map, m_paths);
+    OverviewContexts contexts = makeOverviewContexts(header, m_map, m_paths);
     prehld->setContext(contexts.overview);
     connect(prehld, &Tprehld::headerLockChanged, header, &FilterHeader::setLockedByOverview);
     connect(prehld, &Tprehld::refreshRequested, m_documents, &DocumentCommands::suiButton1Click);
@@ -504,9 +507,8 @@ void TRuzaZeduzovFrm::attachSelectionWindows(TForm2 *form2, Tprehld *prehld)
     connect(m_printout, &ListPrintout::listSaved, prehld, &Tprehld::suiButton1Click);
 
     m_tourOutputs->setContext(contexts.tour);
-    m_tourOutputs->setWindow(prehld);
-    connect(prehld, &Tprehld::gpxRequested, m_tourOutputs, &TourOutputs::exportGpx);
-    connect(prehld, &Tprehld::routeSheetRequested, m_tourOutputs, &TourOutputs::routeSheet);
+    for (QAction *command : m_tourOutputs->commandsFor(prehld))
+        prehld->addDriverAction(command);
 }
 
 void TRuzaZeduzovFrm::setDesignerMode(bool designer)

@@ -28,6 +28,7 @@ namespace trasovka {
 class BrowserStatus;
 class BrowserTools;
 class PageRequests;
+class DistanceService;
 class DocumentCommands;
 class ListPrintout;
 class MapIndicators;
@@ -65,6 +66,8 @@ public:
     DbConnection &connection() { return ZConnection1; }
     // The overview of chosen documents (prehl, prehldd, ... and the totals).
     Overview &overview() { return *m_overview; }
+    // Road distances for every tour, with the header's store.
+    DistanceService &distances() { return *m_distances; }
     // The choice dialog and the overview window, made after this window.
     void attachSelectionWindows(TForm2 *form2, Tprehld *prehld);
     // Started with an argument: the printout opens the report designer
@@ -135,6 +138,7 @@ private:
     DocumentCommands *m_documents;
     Geocoding *m_geocoding;
     std::unique_ptr<StoreLocation> m_store;
+    std::unique_ptr<DistanceService> m_distances;
     MapPageController *m_map;
     BrowserStatus *m_status;
     BrowserTools *m_tools;

@@ -57,17 +57,23 @@ std::optional<BlockReply> readMatrixReply(const QByteArray &reply, const Distanc
 
 std::unique_ptr<DistanceProvider> makeDistanceProvider(const ServiceSettings &settings)
 {
+    const auto made = [&settings](const DistanceProviderEntry *entry) {
+        ServiceSettings own = settings;
+        if (own.distanceMatrixUrl.trimmed().isEmpty())
+            own.distanceMatrixUrl = QString::fromLatin1(entry->defaultUrl);
+        return entry->make(own);
+    };
     const DistanceProviderEntry *fallback = nullptr;
     for (const DistanceProviderEntry *entry : distanceProviderEntries()) {
         if (settings.distanceProvider.compare(QLatin1String(entry->name), Qt::CaseInsensitive) == 0)
-            return entry->make(settings);
+            return made(entry);
         if (qstrcmp(entry->name, "google") == 0)
             fallback = entry;
     }
     if (!settings.distanceProvider.isEmpty())
         qWarning("Trasovka: no road distance provider \"%s\"; the Distance Matrix measures instead",
                  qPrintable(settings.distanceProvider.left(40)));
-    return fallback->make(settings);
+    return made(fallback);
 }
 
 QList<DistanceBlock> distanceBlocks(const QStringList &ends, const QList<Leg> &wanted, const DistanceLimits &limits)

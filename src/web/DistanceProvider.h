@@ -117,9 +117,12 @@ struct MatrixReply {
 };
 std::optional<BlockReply> readMatrixReply(const QByteArray &reply, const DistanceBlock &block, const MatrixReply &shape);
 
-// What a provider file declares of itself.
+// What a provider file declares of itself: its name, the address it is
+// asked at when the settings give none, and how it is made. make() gets the
+// settings with that address filled in.
 struct DistanceProviderEntry {
     const char *name;
+    const char *defaultUrl;
     std::unique_ptr<DistanceProvider> (*make)(const ServiceSettings &settings);
 };
 // Every provider the build found in src/web/providers.

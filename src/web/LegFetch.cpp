@@ -1,7 +1,6 @@
 #include "web/LegFetch.h"
 
 #include "app/Error.h"
-#include "app/UserFiles.h"
 #include "web/DistanceCache.h"
 
 #include <QSet>
@@ -34,21 +33,11 @@ void pauseBetweenRequests(std::chrono::milliseconds pause, const std::atomic<boo
 
 } // namespace
 
-LegFetch::LegFetch(const ServiceSettings &settings, QObject *parent)
-    : QObject(parent), m_replyFile(UserFiles::sessionFolder() + QStringLiteral("google.txt"))
-{
-    setSettings(settings);
-}
+LegFetch::LegFetch(const DistanceService &service, QObject *parent) : QObject(parent), m_service(service) {}
 
 LegFetch::~LegFetch()
 {
     stopWorker();
-}
-
-void LegFetch::setSettings(const ServiceSettings &settings)
-{
-    m_settings = settings;
-    m_provider = makeDistanceProvider(settings);
 }
 
 void LegFetch::stopWorker()
@@ -63,10 +52,12 @@ void LegFetch::start(const QList<Leg> &wanted, Shape shape, Work work)
     cancel();
     stopWorker();
 
+    m_provider = m_service.provider();
+    m_cache = m_service.cache();
     auto plan = std::make_shared<Plan>();
-    plan->provider = makeDistanceProvider(m_settings);
-    plan->replyFile = m_replyFile;
-    plan->timeouts = m_timeouts;
+    plan->provider = m_provider;
+    plan->replyFile = m_service.replyFile();
+    plan->timeouts = m_service.fetchTimeouts();
     plan->shape = shape;
     plan->work = std::move(work);
     if (m_cache)

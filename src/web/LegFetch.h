@@ -10,7 +10,7 @@
 // reports of a run that was cancelled or replaced never arrive.
 
 #include "web/DistanceProvider.h"
-#include "web/UncachedFetch.h"
+#include "web/DistanceService.h"
 
 #include <QObject>
 
@@ -21,8 +21,6 @@
 #include <thread>
 
 namespace trasovka {
-
-class DistanceCache;
 
 class LegFetch : public QObject {
     Q_OBJECT
@@ -49,18 +47,14 @@ public:
         std::any work;
     };
 
-    explicit LegFetch(const ServiceSettings &settings, QObject *parent = nullptr);
+    // The provider, the cache, the reply file and the time-outs are the
+    // service's as they are when a run starts; it must outlive the run.
+    explicit LegFetch(const DistanceService &service, QObject *parent = nullptr);
     // Drops a run under way and waits for its thread, which gives up its
     // request within a few tens of milliseconds. Emits nothing.
     ~LegFetch() override;
 
-    void setSettings(const ServiceSettings &settings);
-    const DistanceProvider &provider() const { return *m_provider; }
-    // Where each reply is stored (google.txt in the session folder); after a
-    // run it holds the last reply.
-    void setReplyFile(const QString &path) { m_replyFile = path; }
-    void setFetchTimeouts(const FetchTimeouts &timeouts) { m_timeouts = timeouts; }
-    void setCache(DistanceCache *cache) { m_cache = cache; }
+    const DistanceService &service() const { return m_service; }
 
     // Gets the wanted legs between the ends (a run under way is cancelled
     // first). started() tells how many requests it makes.
@@ -85,10 +79,9 @@ private:
     void onEnd(quint64 run, Outcome outcome, const LegDistances &fetched);
     void stopWorker();
 
-    ServiceSettings m_settings;
-    std::unique_ptr<DistanceProvider> m_provider;
-    QString m_replyFile;
-    FetchTimeouts m_timeouts;
+    const DistanceService &m_service;
+    // What the run under way was started with.
+    std::shared_ptr<const DistanceProvider> m_provider;
     DistanceCache *m_cache = nullptr;
     LegDistances m_known;
     std::thread m_worker;

@@ -124,35 +124,10 @@ QString optimisedTotal(double beforeKm, double afterKm)
     return total + QStringLiteral(", ") + saving.replace(QLatin1Char(' '), QChar(0x00a0));
 }
 
-std::optional<TourStop> tourStore(bool shown, const QString &place, const std::function<QString()> &coordinates,
-                                  const DistanceProvider &provider, QString *problem)
-{
-    const auto refuse = [problem](const QString &text) -> std::optional<TourStop> {
-        if (problem)
-            *problem = text;
-        return std::nullopt;
-    };
-    if (!shown)
-        return refuse(QStringLiteral("Není definice místa skladu!"));
-    if (place.isEmpty())
-        return refuse(QStringLiteral("Není zadáno místo skladu: vyplňte ho v záhlaví vedle „ukázat“, odkud trasa "
-                                     "začíná a kam se vrací."));
-    TourStop store{place, place};
-    if (!provider.takesPlaceNames()) {
-        // The provider knows places by their coordinates only.
-        store.gps = coordinates ? coordinates() : QString();
-        if (store.gps.isEmpty())
-            return refuse(QStringLiteral("Místo skladu „%1“ se nepodařilo najít na mapě, vzdálenosti proto nelze "
-                                         "zjistit.")
-                              .arg(place));
-    }
-    return store;
-}
-
 } // namespace RouteDistances
 
-RouteMeasurement::RouteMeasurement(const ServiceSettings &settings, QObject *parent)
-    : QObject(parent), m_fetch(new LegFetch(settings, this))
+RouteMeasurement::RouteMeasurement(const DistanceService &service, QObject *parent)
+    : QObject(parent), m_fetch(new LegFetch(service, this))
 {
     connect(m_fetch, &LegFetch::progressChanged, this, [this](int, const LegDistances &fetched) {
         m_legs.insert(fetched);
@@ -187,12 +162,10 @@ void RouteMeasurement::start(const TourStop &store, const TourStops &stops)
         emit ended();
         return;
     }
-    for (const TourStop &stop : stops) {
-        if (stop.gps.trimmed().isEmpty()) {
-            emit failed(QStringLiteral("Není GPS místa: ( ") + stop.place + QStringLiteral(")!"));
-            emit ended();
-            return;
-        }
+    if (const QString unlocated = DistanceService::unlocated(stops); !unlocated.isEmpty()) {
+        emit failed(unlocated);
+        emit ended();
+        return;
     }
     m_store = store;
     m_stops = stops;

@@ -8,7 +8,6 @@
 // signals on the thread it lives on, and every start() ends with exactly one
 // of finished(), failed() or cancelled(), followed by ended().
 
-#include "app/ServiceSettings.h"
 #include "app/TourStop.h"
 #include "web/DistanceProvider.h"
 #include "web/LegFetch.h"
@@ -21,8 +20,6 @@
 #include <optional>
 
 namespace trasovka {
-
-class DistanceCache;
 
 // A stop on the tour: its place name (post office), its coordinates text and
 // the overview row it begins at (for the messages).
@@ -70,13 +67,6 @@ Summary summarise(const TourStop &store, const TourStops &stops, const LegDistan
 // order before has no length (beforeKm not a positive number).
 QString optimisedTotal(double beforeKm, double afterKm);
 
-// The store a tour starts and ends at, as the provider is asked about it:
-// its place text, or for a provider that takes coordinates only, its located
-// coordinates. Nothing when the header shows no store, has none or it cannot
-// be located; *problem then says so (in Czech).
-std::optional<TourStop> tourStore(bool shown, const QString &place, const std::function<QString()> &coordinates,
-                                  const DistanceProvider &provider, QString *problem);
-
 } // namespace RouteDistances
 
 class RouteMeasurement : public QObject {
@@ -84,20 +74,12 @@ class RouteMeasurement : public QObject {
 public:
     using Stop = RouteStop;
 
-    explicit RouteMeasurement(const ServiceSettings &settings, QObject *parent = nullptr);
+    // Legs measured before are taken from the service's cache, and every leg
+    // measured is stored there.
+    explicit RouteMeasurement(const DistanceService &service, QObject *parent = nullptr);
     // Aborts a measurement under way and waits for its thread, which gives up
     // its request within a few tens of milliseconds. Emits nothing.
     ~RouteMeasurement() override;
-
-    void setSettings(const ServiceSettings &settings) { m_fetch->setSettings(settings); }
-    const DistanceProvider &provider() const { return m_fetch->provider(); }
-    // Where each reply is stored (google.txt in the session folder); after a
-    // measurement it holds the last reply.
-    void setReplyFile(const QString &path) { m_fetch->setReplyFile(path); }
-    void setFetchTimeouts(const FetchTimeouts &timeouts) { m_fetch->setFetchTimeouts(timeouts); }
-    // Legs measured before are taken from the cache, and every leg measured is
-    // stored there; without a cache every leg is asked for.
-    void setCache(DistanceCache *cache) { m_fetch->setCache(cache); }
 
     // Measures store -> stops -> store; the store's place is its name in the
     // summary, its gps the end it is asked with. A measurement under way is

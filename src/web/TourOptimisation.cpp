@@ -12,8 +12,8 @@ struct Search {
 
 } // namespace
 
-TourOptimisation::TourOptimisation(const ServiceSettings &settings, QObject *parent)
-    : QObject(parent), m_fetch(new LegFetch(settings, this))
+TourOptimisation::TourOptimisation(const DistanceService &service, QObject *parent)
+    : QObject(parent), m_fetch(new LegFetch(service, this))
 {
     connect(m_fetch, &LegFetch::started, this, &TourOptimisation::started);
     connect(m_fetch, &LegFetch::progressChanged, this, [this](int done) { emit progressChanged(done); });
@@ -44,12 +44,10 @@ TourOptimisation::~TourOptimisation() = default;
 void TourOptimisation::start(const TourStop &store, const TourStops &places, const QList<bool> &locked)
 {
     cancel();
-    for (const TourStop &place : places) {
-        if (place.gps.trimmed().isEmpty()) {
-            emit failed(QStringLiteral("Není GPS místa: ( ") + place.place + QStringLiteral(")!"));
-            emit ended();
-            return;
-        }
+    if (const QString unlocated = DistanceService::unlocated(places); !unlocated.isEmpty()) {
+        emit failed(unlocated);
+        emit ended();
+        return;
     }
 
     // The matrix: 0 is the store, 1... the places.

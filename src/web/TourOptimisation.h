@@ -7,7 +7,6 @@
 // Every start() that gets as far as started() ends with exactly one of
 // finished(), failed() or cancelled(), followed by ended().
 
-#include "app/ServiceSettings.h"
 #include "app/TourStop.h"
 #include "web/DistanceProvider.h"
 #include "web/LegFetch.h"
@@ -19,20 +18,13 @@
 
 namespace trasovka {
 
-class DistanceCache;
-
 class TourOptimisation : public QObject {
     Q_OBJECT
 public:
-    explicit TourOptimisation(const ServiceSettings &settings, QObject *parent = nullptr);
+    explicit TourOptimisation(const DistanceService &service, QObject *parent = nullptr);
     // Aborts a run under way and waits for its thread. Emits nothing.
     ~TourOptimisation() override;
 
-    void setSettings(const ServiceSettings &settings) { m_fetch->setSettings(settings); }
-    const DistanceProvider &provider() const { return m_fetch->provider(); }
-    void setReplyFile(const QString &path) { m_fetch->setReplyFile(path); }
-    void setFetchTimeouts(const FetchTimeouts &timeouts) { m_fetch->setFetchTimeouts(timeouts); }
-    void setCache(DistanceCache *cache) { m_fetch->setCache(cache); }
     // How long the search for an order of many places may take.
     void setBudget(const TourOrder::Budget &budget) { m_budget = budget; }
 

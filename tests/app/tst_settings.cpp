@@ -129,7 +129,7 @@ void TestSettings::serviceSettings()
     const ServiceSettings defaults = readServiceSettings(dir.filePath("none.INI"));
     QVERIFY(defaults.apiKey.isEmpty());
     QVERIFY(defaults.geocodingUrl.endsWith("/maps/api/geocode/xml"));
-    QVERIFY(defaults.distanceMatrixUrl.endsWith("/maps/api/distancematrix/json"));
+    QVERIFY(defaults.distanceMatrixUrl.isEmpty()); // the provider's own address
 
     const QString path = writeFile(dir, "trasovka.INI",
                                    "[Services]\nGeocodingUrl=http://127.0.0.1:9/maps/api/geocode/xml\nApiKey=k,e=y\n");

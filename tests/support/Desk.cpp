@@ -15,7 +15,7 @@ Desk::Desk(const DbParams &params) : connection(params)
 {
     connection.setSessionSetup(&DatabaseSession::start);
     documents = std::make_unique<DocumentCommands>(connection, &header);
-    prehld = std::make_unique<Tprehld>(connection, overview);
+    prehld = std::make_unique<Tprehld>(connection, overview, distances);
     selection = std::make_unique<MarkerSelection>(connection, overview);
     selection->setWindows(&form2, prehld.get());
     printout = std::make_unique<ListPrintout>(connection, overview);

@@ -14,6 +14,7 @@
 #include "selection/ui/MarkerSelection.h"
 #include "selection/ui/Prehld.h"
 #include "support/Parts.h"
+#include "web/DistanceService.h"
 
 #include <QStringList>
 
@@ -28,6 +29,8 @@ public:
     ~Desk();
 
     DbConnection connection;
+    // No service is asked: the desk's tours are not measured.
+    DistanceService distances{ServiceSettings{}, &connection};
     FilterHeader header;
     std::unique_ptr<DocumentCommands> documents;
     Overview overview;

@@ -229,6 +229,24 @@ private slots:
         QCOMPARE(zpracuj(reply), std::optional<double>());
     }
 
+    // A provider the settings give no address is asked at its own: each
+    // provider's entry carries it, and an address set wins.
+    void providersAskTheirOwnAddressUnlessSet()
+    {
+        const DistanceBlock block{{QStringLiteral("49.2149,15.8817")}, {QStringLiteral("49.2455,15.7696")}};
+        for (const DistanceProviderEntry *entry : distanceProviderEntries()) {
+            ServiceSettings settings;
+            settings.distanceProvider = QString::fromLatin1(entry->name);
+            QVERIFY(settings.distanceMatrixUrl.isEmpty());
+            const QString own = makeDistanceProvider(settings)->requestUrl(block);
+            QVERIFY2(own.startsWith(QString::fromLatin1(entry->defaultUrl)), qPrintable(own));
+            settings.distanceMatrixUrl = QStringLiteral("http://127.0.0.1:9/x");
+            const QString set = makeDistanceProvider(settings)->requestUrl(block);
+            QVERIFY2(set.startsWith(settings.distanceMatrixUrl), qPrintable(set));
+        }
+        QVERIFY(distanceProviderEntries().size() >= 2);
+    }
+
     // An OSRM server's table: every end by its coordinates (longitude first)
     // in the path, the origins and destinations by their places among them.
     void osrmTable()

@@ -1,5 +1,6 @@
 // Measuring a tour against the stand-in for the distance service on loopback.
 
+#include "web/DistanceService.h"
 #include "web/RouteDistances.h"
 #include "web/UncachedFetch.h"
 #include "web/stub/LoopbackPort.h"
@@ -100,8 +101,9 @@ private slots:
     void tourAsksOneRequestPerPlace()
     {
         setLegs({{kStore, kOkrisky.gps, "6.2 km"}, {kOkriskyOther.gps, kBrno.gps, "62.4 km"}, {kBrno.gps, kStore, "61.0 km"}});
-        RouteMeasurement m(m_stub->settings(QStringLiteral("K-123")));
-        m.setReplyFile(m_replyFile);
+        DistanceService distances(m_stub->settings(QStringLiteral("K-123")));
+        RouteMeasurement m(distances);
+        distances.setReplyFile(m_replyFile);
         Recorder r(m);
         m.start(kStore, {kOkrisky, kOkriskyOther, kBrno});
         QVERIFY(m.isRunning());
@@ -222,9 +224,10 @@ private slots:
             {kStore, kOkrisky.gps}, {kOkrisky.gps, kBrno.gps}, {kBrno.gps, kZnojmo.gps}, {kZnojmo.gps, kStore}};
         m_stub->setDistanceFailure(legs.at(leg).first, legs.at(leg).second, failure);
 
-        RouteMeasurement m(https ? m_stub->httpsSettings() : m_stub->settings());
-        m.setReplyFile(m_replyFile);
-        m.setFetchTimeouts(FetchTimeouts{1000, 1000}); // a reply that never ends costs the suite little
+        DistanceService distances(https ? m_stub->httpsSettings() : m_stub->settings());
+        RouteMeasurement m(distances);
+        distances.setReplyFile(m_replyFile);
+        distances.setFetchTimeouts(FetchTimeouts{1000, 1000}); // a reply that never ends costs the suite little
         Recorder r(m);
         m.start(kStore, {kOkrisky, kBrno, kZnojmo});
         QVERIFY(r.waitForEnd());
@@ -278,8 +281,9 @@ private slots:
 
     void replyFileCannotBeWritten()
     {
-        RouteMeasurement m(m_stub->settings());
-        m.setReplyFile(m_dir.filePath(QStringLiteral("no-such-folder/google.txt")));
+        DistanceService distances(m_stub->settings());
+        RouteMeasurement m(distances);
+        distances.setReplyFile(m_dir.filePath(QStringLiteral("no-such-folder/google.txt")));
         Recorder r(m);
         m.start(kStore, {kOkrisky});
         QVERIFY(r.waitForEnd());
@@ -292,8 +296,9 @@ private slots:
     void eventsFlowDuringAMeasurement()
     {
         m_stub->setReplyDelay(150);
-        RouteMeasurement m(m_stub->settings());
-        m.setReplyFile(m_replyFile);
+        DistanceService distances(m_stub->settings());
+        RouteMeasurement m(distances);
+        distances.setReplyFile(m_replyFile);
         Recorder r(m);
         int ticks = 0;
         QTimer ticker;
@@ -315,8 +320,9 @@ private slots:
     {
         m_stub->setSlowDelay(5000);
         m_stub->setDistanceFailure(kOkrisky.gps, kBrno.gps, Failure::Slow);
-        RouteMeasurement m(m_stub->settings());
-        m.setReplyFile(m_replyFile);
+        DistanceService distances(m_stub->settings());
+        RouteMeasurement m(distances);
+        distances.setReplyFile(m_replyFile);
         Recorder r(m);
         m.start(kStore, {kOkrisky, kBrno});
         QTRY_COMPARE(m_stub->requests().size(), 2); // the slow one is under way
@@ -341,8 +347,9 @@ private slots:
     {
         m_stub->setSlowDelay(5000);
         m_stub->setDistanceFailure(kStore, kOkrisky.gps, Failure::Slow);
-        auto m = std::make_unique<RouteMeasurement>(m_stub->settings());
-        m->setReplyFile(m_replyFile);
+        DistanceService distances(m_stub->settings());
+        auto m = std::make_unique<RouteMeasurement>(distances);
+        distances.setReplyFile(m_replyFile);
         QSignalSpy ended(m.get(), &RouteMeasurement::ended);
         m->start(kStore, {kOkrisky});
         QTRY_COMPARE(m_stub->requests().size(), 1);
@@ -361,8 +368,9 @@ private slots:
         m_stub->setSlowDelay(5000);
         m_stub->setDistanceFailure(kStore, kOkrisky.gps, Failure::Slow);
         setLegs({{kStore, kBrno.gps, "80.0 km"}, {kBrno.gps, kStore, "81.0 km"}});
-        RouteMeasurement m(m_stub->settings());
-        m.setReplyFile(m_replyFile);
+        DistanceService distances(m_stub->settings());
+        RouteMeasurement m(distances);
+        distances.setReplyFile(m_replyFile);
         Recorder r(m);
         m.start(kStore, {kOkrisky});
         QTRY_COMPARE(m_stub->requests().size(), 1);
@@ -398,8 +406,9 @@ private:
 
     Outcome measure(const QString &sklad, const QList<Stop> &stops, const std::optional<ServiceSettings> &settings = {})
     {
-        RouteMeasurement m(settings.value_or(m_stub->settings()));
-        m.setReplyFile(m_replyFile);
+        DistanceService distances(settings.value_or(m_stub->settings()));
+        RouteMeasurement m(distances);
+        distances.setReplyFile(m_replyFile);
         Recorder r(m);
         m.start(sklad, stops);
         if (!r.waitForEnd())

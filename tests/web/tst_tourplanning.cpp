@@ -8,6 +8,7 @@
 #include "support/TestDatabase.h"
 #include "web/DistanceCache.h"
 #include "web/DistanceProvider.h"
+#include "web/DistanceService.h"
 #include "web/RouteDistances.h"
 #include "web/TourOptimisation.h"
 #include "web/stub/ServiceStub.h"
@@ -135,8 +136,9 @@ private slots:
     void matrixOfThirtyPlacesKeepsWithinTheServiceLimits()
     {
         const QList<RouteStop> places = gridPlaces(30);
-        TourOptimisation tour(m_stub->settings(), nullptr);
-        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        DistanceService tourDistances(m_stub->settings());
+        TourOptimisation tour(tourDistances);
+        tourDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
         QSignalSpy started(&tour, &TourOptimisation::started);
         const Outcome outcome = optimise(tour, places);
         QCOMPARE(outcome.event, QStringLiteral("finished"));
@@ -220,9 +222,10 @@ private slots:
     // measurement as by the optimisation, with the same results.
     void secondMeasurementMakesNoRequest()
     {
-        RouteMeasurement route(m_stub->settings());
-        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        route.setCache(m_cache.get());
+        DistanceService routeDistances(m_stub->settings());
+        RouteMeasurement route(routeDistances);
+        routeDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        routeDistances.setCache(m_cache.get());
         const QList<RouteStop> stops{kOkrisky, kBrno, kZnojmo};
 
         const Outcome first = measure(route, stops);
@@ -239,9 +242,10 @@ private slots:
 
         // The optimisation needs all 4 x 3 legs: one request for the eight
         // it has not had; the legs from an end to itself are never kept.
-        TourOptimisation tour(m_stub->settings());
-        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        tour.setCache(m_cache.get());
+        DistanceService tourDistances(m_stub->settings());
+        TourOptimisation tour(tourDistances);
+        tourDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tourDistances.setCache(m_cache.get());
         QCOMPARE(optimise(tour, stops).event, QStringLiteral("finished"));
         QCOMPARE(m_stub->requests().size(), 1);
         QCOMPARE(rowCount(), 12);
@@ -272,9 +276,10 @@ private slots:
         QFETCH(int, secondRequests);
         QFETCH(int, rows);
         m_cache->setDays(days);
-        RouteMeasurement route(m_stub->settings());
-        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        route.setCache(m_cache.get());
+        DistanceService routeDistances(m_stub->settings());
+        RouteMeasurement route(routeDistances);
+        routeDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        routeDistances.setCache(m_cache.get());
         const QList<RouteStop> stops{kOkrisky, kBrno, kZnojmo};
         const QDateTime start = Clock::now();
         QCOMPARE(measure(route, stops).event, QStringLiteral("finished"));
@@ -306,20 +311,22 @@ private slots:
     {
         QFETCH(Failure, failure);
         m_stub->setDistanceFailure(kOkrisky.gps, kBrno.gps, failure);
-        RouteMeasurement route(m_stub->settings());
-        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        route.setFetchTimeouts({2000, 2000});
-        route.setCache(m_cache.get());
+        DistanceService routeDistances(m_stub->settings());
+        RouteMeasurement route(routeDistances);
+        routeDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        routeDistances.setFetchTimeouts({2000, 2000});
+        routeDistances.setCache(m_cache.get());
         const Outcome outcome = measure(route, {kOkrisky, kBrno, kZnojmo});
         QCOMPARE(outcome.event, QStringLiteral("failed: Nelze zjistit vzdálenost (řádek 2)!"));
         QCOMPARE(storedLegs(), QStringList{kStore + QStringLiteral(" > ") + kOkrisky.gps});
 
         // The optimisation's block with the failed leg is refused as a whole
         // or gives no such element; nothing of it is kept.
-        TourOptimisation tour(m_stub->settings());
-        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        tour.setFetchTimeouts({2000, 2000});
-        tour.setCache(m_cache.get());
+        DistanceService tourDistances(m_stub->settings());
+        TourOptimisation tour(tourDistances);
+        tourDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tourDistances.setFetchTimeouts({2000, 2000});
+        tourDistances.setCache(m_cache.get());
         const Outcome optimised = optimise(tour, {kOkrisky, kBrno, kZnojmo});
         QVERIFY2(optimised.event.startsWith(QStringLiteral("failed: Nelze zjistit vzdálenost")), qPrintable(optimised.event));
         QVERIFY(!storedLegs().contains(kOkrisky.gps + QStringLiteral(" > ") + kBrno.gps));
@@ -332,9 +339,10 @@ private slots:
     {
         const TourStop store{kStore, QStringLiteral("49.2149,15.8817")};
         const QList<RouteStop> stops{kOkrisky, kBrno, kZnojmo};
-        RouteMeasurement route(m_stub->osrmSettings());
-        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        route.setCache(m_cache.get());
+        DistanceService routeDistances(m_stub->osrmSettings());
+        RouteMeasurement route(routeDistances);
+        routeDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        routeDistances.setCache(m_cache.get());
         QSignalSpy ended(&route, &RouteMeasurement::ended);
         QString total;
         QString hint;
@@ -360,9 +368,10 @@ private slots:
         // The optimisation: all 4 x 3 legs in one table request, the four
         // measured taken from the cache.
         m_stub->clearRequests();
-        TourOptimisation tour(m_stub->osrmSettings());
-        tour.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        tour.setCache(m_cache.get());
+        DistanceService tourDistances(m_stub->osrmSettings());
+        TourOptimisation tour(tourDistances);
+        tourDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tourDistances.setCache(m_cache.get());
         QSignalSpy tourEnded(&tour, &TourOptimisation::ended);
         QList<int> order;
         QObject::connect(&tour, &TourOptimisation::finished, &context, [&](const QList<int> &o, const LegDistances &) { order = o; });
@@ -374,9 +383,10 @@ private slots:
 
         // The Distance Matrix has had none of these legs.
         m_stub->clearRequests();
-        RouteMeasurement google(m_stub->settings());
-        google.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        google.setCache(m_cache.get());
+        DistanceService googleDistances(m_stub->settings());
+        RouteMeasurement google(googleDistances);
+        googleDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        googleDistances.setCache(m_cache.get());
         QCOMPARE(measure(google, stops).event, QStringLiteral("finished"));
         QCOMPARE(m_stub->requests().size(), 4);
         QCOMPARE(scalar(QStringLiteral("select count(*) from mapa_km where poskytovatel = 'google'")), QStringLiteral("4"));
@@ -399,9 +409,10 @@ private slots:
         QCOMPARE(storedLegs().size(), 2);
         QCOMPARE(scalar(QStringLiteral("select group_concat(distinct poskytovatel) from mapa_km")), QStringLiteral("google"));
 
-        RouteMeasurement route(m_stub->settings());
-        route.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
-        route.setCache(m_cache.get());
+        DistanceService routeDistances(m_stub->settings());
+        RouteMeasurement route(routeDistances);
+        routeDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        routeDistances.setCache(m_cache.get());
         const Outcome outcome = measure(route, {kOkrisky});
         QCOMPARE(outcome.event, QStringLiteral("finished"));
         QCOMPARE(outcome.total, QStringLiteral("cca:  12 km"));

@@ -5,6 +5,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
 #include "map/ManualPlaces.h"
+#include "map/ui/MapIndicators.h"
 #include "map/ui/MapPageController.h"
 #include "map/ui/UnlocatedPlacesDialog.h"
 
@@ -18,10 +19,12 @@ const QString kPlacingCaption = QStringLiteral("Trasovka");
 
 } // namespace
 
-ManualPlacement::ManualPlacement(DbConnection &connection, MapPageController *map, QObject *parent)
-    : QObject(parent), m_connection(connection), m_map(map)
+ManualPlacement::ManualPlacement(DbConnection &connection, MapPageController *map, MapIndicators *indicators,
+                                 QWidget *window)
+    : QObject(window), m_connection(connection), m_map(map), m_window(window)
 {
     setObjectName(QStringLiteral("manualPlacement"));
+    connect(indicators, &MapIndicators::unlocatedClicked, this, &ManualPlacement::showList);
     connect(map, &MapPageController::placeClicked, this, &ManualPlacement::placeClicked);
     connect(map, &MapPageController::placeMoved, this, &ManualPlacement::placeMoved);
 }

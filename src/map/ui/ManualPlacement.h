@@ -13,14 +13,15 @@
 namespace trasovka {
 
 class DbConnection;
+class MapIndicators;
 class MapPageController;
 
 class ManualPlacement : public QObject {
     Q_OBJECT
 public:
-    ManualPlacement(DbConnection &connection, MapPageController *map, QObject *parent = nullptr);
-
-    void setWindow(QWidget *window) { m_window = window; }
+    // The list opens from the status bar's count of places not found; the
+    // questions and the list belong to window, which owns the placement.
+    ManualPlacement(DbConnection &connection, MapPageController *map, MapIndicators *indicators, QWidget *window);
 
 public slots:
     // "Nenalezená místa": the list, and what the dispatcher chooses in it.

@@ -7,7 +7,7 @@
 #include "output/RouteSheetReport.h"
 #include "selection/TourSheet.h"
 #include "selection/VehicleLoad.h"
-#include "web/DistanceCache.h"
+#include "web/DistanceService.h"
 #include "web/RouteDistances.h"
 
 #include <QDir>
@@ -24,12 +24,10 @@ const QString kSheetCaption = QStringLiteral("Trasový list");
 
 } // namespace
 
-RouteSheetPrintout::RouteSheetPrintout(DbConnection &connection, QObject *parent)
-    : QObject(parent), m_connection(connection), m_cache(std::make_unique<DistanceCache>(connection)),
-      m_route(new RouteMeasurement(ServiceSettings{}, this))
+RouteSheetPrintout::RouteSheetPrintout(const DistanceService &distances, QObject *parent)
+    : QObject(parent), m_distances(distances), m_route(new RouteMeasurement(distances, this))
 {
     m_route->setObjectName(QStringLiteral("routeSheetMeasurement"));
-    m_route->setCache(m_cache.get());
 }
 
 RouteSheetPrintout::~RouteSheetPrintout() = default;
@@ -37,9 +35,6 @@ RouteSheetPrintout::~RouteSheetPrintout() = default;
 void RouteSheetPrintout::setContext(const Context &context)
 {
     m_context = context;
-    m_route->setSettings(context.services);
-    m_route->setReplyFile(context.replyFile);
-    m_cache->setDays(context.services.distanceCacheDays);
 }
 
 void RouteSheetPrintout::run(const TourSheet &sheet, LoadQuestion question)
@@ -57,10 +52,9 @@ void RouteSheetPrintout::run(const TourSheet &sheet, LoadQuestion question)
             return;
     }
     QString problem;
-    const std::optional<TourStop> store =
-        m_context.measuredStore ? m_context.measuredStore(m_route->provider(), &problem) : std::nullopt;
+    const std::optional<TourStop> store = m_distances.storeEnd(&problem);
     if (!store) {
-        ShowError(problem.isEmpty() ? QStringLiteral("Není definice místa skladu!") : problem, kSheetCaption);
+        ShowError(problem, kSheetCaption);
         return;
     }
     // The template first: a sheet that cannot be shown needs no measuring.

@@ -5,7 +5,6 @@
 // in the preview. Nothing else happens meanwhile: the progress window is
 // modal, so the tour measured is the tour printed.
 
-#include "app/ServiceSettings.h"
 #include "app/TourStop.h"
 #include "output/ui/ReportWindows.h"
 
@@ -21,9 +20,7 @@
 
 namespace trasovka {
 
-class DbConnection;
-class DistanceCache;
-class DistanceProvider;
+class DistanceService;
 class RouteMeasurement;
 struct TourSheet;
 
@@ -31,18 +28,14 @@ class RouteSheetPrintout : public QObject {
     Q_OBJECT
 public:
     struct Context {
-        // The store as the distance provider is asked about it
-        // (RouteDistances::tourStore); nothing, with the reason, otherwise.
-        std::function<std::optional<TourStop>(const DistanceProvider &, QString *problem)> measuredStore;
         // A picture of the map with these stops drawn; done gets a null
         // image when there is none. Called back exactly once.
         std::function<void(const TourStops &, std::function<void(const QImage &)>)> mapPicture;
-        ServiceSettings services;
-        QString replyFile; // google.txt of this run
         ReportWindows::Template file{QString(), QString(), QStringLiteral("trasa.fr3")};
     };
 
-    RouteSheetPrintout(DbConnection &connection, QObject *parent = nullptr);
+    // The legs are measured through distances, from its store.
+    explicit RouteSheetPrintout(const DistanceService &distances, QObject *parent = nullptr);
     ~RouteSheetPrintout() override;
 
     void setContext(const Context &context);
@@ -62,9 +55,8 @@ private:
     bool measure(const TourStop &store, const TourStops &stops);
     QImage picture(const TourStops &stops);
 
-    DbConnection &m_connection;
+    const DistanceService &m_distances;
     Context m_context;
-    std::unique_ptr<DistanceCache> m_cache;
     RouteMeasurement *m_route;
     QPointer<QWidget> m_window;
     bool m_designer = false;

@@ -14,7 +14,7 @@
 #include "selection/ui/StoredPdf.h"
 #include "selection/ui/VehicleChoice.h"
 #include "selection/ui/VehicleFill.h"
-#include "web/DistanceCache.h"
+#include "web/DistanceService.h"
 #include "web/RouteDistances.h"
 #include "web/TourOptimisation.h"
 
@@ -129,9 +129,9 @@ void fill(QListWidget *list, const QStringList &items)
 
 } // namespace
 
-Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
+Tprehld::Tprehld(DbConnection &connection, Overview &overview, const DistanceService &distances, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_connection(connection), m_overview(overview), ZQuery1(connection)
+      m_connection(connection), m_overview(overview), ZQuery1(connection), m_distances(distances)
 {
     setObjectName(QStringLiteral("prehld"));
     setWindowTitle(QStringLiteral("Trasovka - vybráno"));
@@ -179,20 +179,15 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     measureAction->setObjectName(QStringLiteral("measureAction"));
     optimizeAction = new QAction(orderIcon(), QStringLiteral("optimalizovat pořadí"), this);
     optimizeAction->setObjectName(QStringLiteral("optimizeAction"));
-    // What leaves the office with the driver; the shell makes them.
-    routeSheetAction = new QAction(QStringLiteral("trasový list…"), this);
-    routeSheetAction->setObjectName(QStringLiteral("routeSheetAction"));
-    gpxAction = new QAction(QStringLiteral("Uložit trasu jako GPX…"), this);
-    gpxAction->setObjectName(QStringLiteral("gpxAction"));
-    auto *driverMenu = new QMenu(this);
-    driverMenu->addAction(routeSheetAction);
-    driverMenu->addAction(gpxAction);
+    // What leaves the office with the driver: the commands come from the
+    // outputs that make it (addDriverAction).
+    m_driverMenu = new QMenu(this);
     driverButton = new QToolButton(buttons);
     driverButton->setObjectName(QStringLiteral("driverButton"));
     driverButton->setText(QStringLiteral("…"));
     driverButton->setToolTip(QStringLiteral("Pro řidiče: trasový list, trasa jako GPX"));
     driverButton->setPopupMode(QToolButton::InstantPopup);
-    driverButton->setMenu(driverMenu);
+    driverButton->setMenu(m_driverMenu);
     driverButton->setGeometry(430, 9, 24, 27);
     undoOrderAction = new QAction(QStringLiteral("vrátit pořadí"), this);
     undoOrderAction->setObjectName(QStringLiteral("undoOrderAction"));
@@ -236,10 +231,8 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     suiProgressBar1->setTextVisible(false);
     suiProgressBar1->hide();
 
-    m_cache = std::make_unique<DistanceCache>(m_connection);
-    m_route = new RouteMeasurement(ServiceSettings{}, this);
+    m_route = new RouteMeasurement(m_distances, this);
     m_route->setObjectName(QStringLiteral("routeMeasurement"));
-    m_route->setCache(m_cache.get());
     connect(m_route, &RouteMeasurement::started, this, [this](int maximum) {
         suiProgressBar1->setMaximum(maximum);
         suiProgressBar1->setValue(0);
@@ -258,9 +251,8 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
         setMeasuring(false);
     });
 
-    m_tour = new TourOptimisation(ServiceSettings{}, this);
+    m_tour = new TourOptimisation(m_distances, this);
     m_tour->setObjectName(QStringLiteral("tourOptimisation"));
-    m_tour->setCache(m_cache.get());
     connect(m_tour, &TourOptimisation::started, this, [this](int requests) {
         suiProgressBar1->setMaximum(qMax(1, requests));
         suiProgressBar1->setValue(0);
@@ -281,8 +273,6 @@ Tprehld::Tprehld(DbConnection &connection, Overview &overview, QWidget *parent)
     connect(measureAction, &QAction::triggered, this, &Tprehld::suiButton3Click);
     connect(optimizeAction, &QAction::triggered, this, &Tprehld::optimizeOrder);
     connect(undoOrderAction, &QAction::triggered, this, &Tprehld::undoOrder);
-    connect(gpxAction, &QAction::triggered, this, &Tprehld::exportGpx);
-    connect(routeSheetAction, &QAction::triggered, this, &Tprehld::printRouteSheet);
     connect(stopAction, &QAction::triggered, this, &Tprehld::stopCalculation);
     connect(suiButton2, &QPushButton::clicked, this, &Tprehld::printRequested);
     connect(suiButton3, &QPushButton::clicked, this, &Tprehld::suiButton3Click);
@@ -298,11 +288,6 @@ void Tprehld::setContext(const Context &context)
 {
     m_context = context;
     m_context.sessionFolder = QDir(context.sessionFolder).absolutePath() + QLatin1Char('/');
-    m_route->setSettings(context.services);
-    m_route->setReplyFile(m_context.sessionFolder + QStringLiteral("google.txt"));
-    m_tour->setSettings(context.services);
-    m_tour->setReplyFile(m_context.sessionFolder + QStringLiteral("google.txt"));
-    m_cache->setDays(context.services.distanceCacheDays);
     m_vehicleChoice->setUserIni(context.userIni);
 }
 
@@ -414,18 +399,10 @@ void Tprehld::overviewChanged()
     }
 }
 
-QString Tprehld::storePlace() const
-{
-    // The header as it is now: the store box cannot change while the
-    // overview has entries.
-    return m_context.sklad ? m_context.sklad() : QString();
-}
-
 std::optional<TourStop> Tprehld::tourStore()
 {
     QString problem;
-    const auto store = RouteDistances::tourStore(m_context.storeShown && m_context.storeShown(), storePlace(),
-                                                 m_context.storeCoordinates, m_route->provider(), &problem);
+    const auto store = m_distances.storeEnd(&problem);
     if (!store)
         ShowError(problem, QString::fromLatin1(kCaption));
     return store;
@@ -562,32 +539,20 @@ void Tprehld::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(optimizeAction);
     menu.addAction(undoOrderAction);
     menu.addSeparator();
-    menu.addAction(routeSheetAction);
-    menu.addAction(gpxAction);
-    menu.addSeparator();
+    if (!m_driverActions.isEmpty()) {
+        menu.addActions(m_driverActions);
+        menu.addSeparator();
+    }
     menu.addAction(stopAction);
     menu.addSeparator();
     menu.addAction(m_vehicleChoice->editAction());
     menu.exec(event->globalPos());
 }
 
-
-void Tprehld::exportGpx()
+void Tprehld::addDriverAction(QAction *action)
 {
-    if (m_overview.isEmpty()) {
-        ShowError(QStringLiteral("Přehled je prázdný, trasa nemá žádné zastávky."), QString::fromLatin1(kCaption));
-        return;
-    }
-    emit gpxRequested();
-}
-
-void Tprehld::printRouteSheet()
-{
-    if (m_overview.isEmpty()) {
-        ShowError(QStringLiteral("Přehled je prázdný, trasa nemá žádné zastávky."), QString::fromLatin1(kCaption));
-        return;
-    }
-    emit routeSheetRequested();
+    m_driverActions.append(action);
+    m_driverMenu->addAction(action);
 }
 
 void Tprehld::zblobu(const QString &soubor)

@@ -7,7 +7,6 @@
 // full it is.
 
 #include "app/Database.h"
-#include "app/ServiceSettings.h"
 #include "app/TourStop.h"
 #include "web/DistanceProvider.h"
 
@@ -20,13 +19,14 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
 
 namespace trasovka {
 
-class DistanceCache;
+class DistanceService;
 class Overview;
 class PlaceLocks;
 class PlaceOrder;
@@ -40,18 +40,14 @@ class Tprehld : public QWidget {
 public:
     // What the window needs of the main window, read when it is used.
     struct Context {
-        std::function<QString()> sklad;       // the store place as the map services get it, now
-        // The store's located coordinates, for a provider that takes no
-        // place names; empty when it cannot be located.
-        std::function<QString()> storeCoordinates;
-        std::function<bool()> storeShown;     // the header's "ukázat"
         std::function<bool()> orders;         // " příkazy" chosen (else delivery notes)
-        QString sessionFolder;                // this run's dokl.pdf, google.txt; ends with '/'
+        QString sessionFolder;                // this run's dokl.pdf; ends with '/'
         QString userIni;                      // the user's own INI: the vehicle chosen last
-        ServiceSettings services;
     };
 
-    Tprehld(DbConnection &connection, Overview &overview, QWidget *parent = nullptr);
+    // The tour is measured and ordered through distances, whose store is
+    // the header's.
+    Tprehld(DbConnection &connection, Overview &overview, const DistanceService &distances, QWidget *parent = nullptr);
     ~Tprehld() override;
 
     void setContext(const Context &context);
@@ -75,10 +71,9 @@ public:
     void undoOrder();
     // Stops a measurement or an optimisation under way; the overview stays.
     void stopCalculation();
-    // "Uložit trasu jako GPX…": asks for the file once the overview has stops.
-    void exportGpx();
-    // "trasový list…": the sheet once the overview has stops.
-    void printRouteSheet();
+    // A command for the driver (the route sheet, the tour for navigation):
+    // offered by the "…" button beside the three and in the context menu.
+    void addDriverAction(QAction *action);
     // A double-click on the document list: the selected entry's stored PDF.
     void suiListBox2DblClick();
     // Writes the current row's obsah of ZQuery1 to the file.
@@ -93,10 +88,6 @@ signals:
     void refreshRequested();
     // "náhled, tisk, uložení".
     void printRequested();
-    // "Uložit trasu jako GPX…" for an overview with entries.
-    void gpxRequested();
-    // "trasový list…" for an overview with entries.
-    void routeSheetRequested();
     // The places of the tour just measured, in visiting order; empty when
     // the tour shown is no longer the overview's (cleared, reordered).
     void tourChanged(const trasovka::TourStops &places);
@@ -117,8 +108,6 @@ private:
     void applyOrder(const QList<int> &order, const LegDistances &legs);
     // Any change of the overview: a run stops, what was measured goes.
     void overviewChanged();
-    // The store place from the header as it is now.
-    QString storePlace() const;
     // The store as the tour starts and ends there: "ukázat" on, the store
     // place filled in and, for a provider that takes coordinates only,
     // located. Nothing, after saying what is missing, otherwise.
@@ -130,7 +119,7 @@ private:
     Overview &m_overview;
     Context m_context;
     DbQuery ZQuery1;
-    std::unique_ptr<DistanceCache> m_cache;
+    const DistanceService &m_distances;
     RouteMeasurement *m_route;
     TourOptimisation *m_tour;
     // The places handed to the optimisation, in the order it indexes them,
@@ -157,8 +146,8 @@ private:
     QAction *measureAction;
     QAction *optimizeAction;
     QAction *stopAction;
-    QAction *routeSheetAction;
-    QAction *gpxAction;
+    QList<QAction *> m_driverActions;
+    QMenu *m_driverMenu;
     QAction *undoOrderAction;
     PlaceLocks *m_locks;
     QToolButton *driverButton; // the driver's commands beside the three buttons

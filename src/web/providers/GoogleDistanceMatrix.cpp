@@ -103,7 +103,8 @@ std::unique_ptr<DistanceProvider> make(const ServiceSettings &settings)
 
 namespace providers {
 extern const DistanceProviderEntry GoogleDistanceMatrix;
-const DistanceProviderEntry GoogleDistanceMatrix{"google", &make};
+const DistanceProviderEntry GoogleDistanceMatrix{"google", "https://maps.googleapis.com/maps/api/distancematrix/json",
+                                                &make};
 } // namespace providers
 
 } // namespace trasovka

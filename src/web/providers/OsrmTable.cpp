@@ -108,7 +108,8 @@ std::unique_ptr<DistanceProvider> make(const ServiceSettings &settings)
 
 namespace providers {
 extern const DistanceProviderEntry OsrmTable;
-const DistanceProviderEntry OsrmTable{"osrm", &make};
+// An office's own OSRM server is on its own machine unless said otherwise.
+const DistanceProviderEntry OsrmTable{"osrm", "http://127.0.0.1:5000", &make};
 } // namespace providers
 
 } // namespace trasovka

@@ -22,41 +22,50 @@ std::optional<ServiceStub::Impl::Place> ServiceStub::Impl::placeNamed(QString te
     return std::nullopt;
 }
 
-void ServiceStub::Impl::geocode(const httplib::Request &req, httplib::Response &res, bool secure)
+namespace {
+
+void geocode(ServiceStub::Impl &stub, const httplib::Request &req, httplib::Response &res, bool secure)
 {
     const QString address = QString::fromStdString(req.get_param_value("address"));
     const QString psc = normalisedPsc(address.section(QLatin1Char(','), 0, 0));
     QString name = address.section(QLatin1Char(','), 1);
     name.replace(QLatin1Char('+'), QLatin1Char(' '));
 
-    std::optional<Place> place;
-    Failure failure = Failure::None;
+    std::optional<ServiceStub::Impl::Place> place;
+    ServiceStub::Failure failure = ServiceStub::Failure::None;
     int delay;
     {
-        std::lock_guard lock(mutex);
-        if (places.contains(psc))
-            place = places.value(psc);
+        std::lock_guard lock(stub.mutex);
+        if (stub.places.contains(psc))
+            place = stub.places.value(psc);
         else
-            place = placeNamed(address.section(QLatin1Char(','), 0, 0));
-        failure = failures.value(psc, Failure::None);
-        delay = replyDelay + (failure == Failure::Slow ? slowDelay : 0);
+            place = stub.placeNamed(address.section(QLatin1Char(','), 0, 0));
+        failure = stub.failures.value(psc, ServiceStub::Failure::None);
+        delay = stub.replyDelay + (failure == ServiceStub::Failure::Slow ? stub.slowDelay : 0);
     }
-    if (!pause(delay))
+    if (!stub.pause(delay))
         return;
 
     QByteArray body;
-    if (failure == Failure::ZeroResults || failure == Failure::OverQueryLimit || failure == Failure::RequestDenied) {
-        body = geocodeXml(failureStatus(failure), QString(), QString(), QString(), failureMessage(failure));
+    if (failure == ServiceStub::Failure::ZeroResults || failure == ServiceStub::Failure::OverQueryLimit || failure == ServiceStub::Failure::RequestDenied) {
+        body = ServiceStub::geocodeXml(failureStatus(failure), QString(), QString(), QString(), failureMessage(failure));
     } else if (!place) {
-        body = geocodeXml(QStringLiteral("ZERO_RESULTS"), QString(), QString(), QString());
+        body = ServiceStub::geocodeXml(QStringLiteral("ZERO_RESULTS"), QString(), QString(), QString());
     } else {
         const QString placeName = place->name.isEmpty() ? name.trimmed() : place->name;
         QString formatted = formattedPsc(psc);
         if (!placeName.isEmpty())
             formatted += QLatin1Char(' ') + placeName;
-        body = geocodeXml(QStringLiteral("OK"), formatted + QStringLiteral(", Czechia"), place->lat, place->lng);
+        body = ServiceStub::geocodeXml(QStringLiteral("OK"), formatted + QStringLiteral(", Czechia"), place->lat, place->lng);
     }
-    send(req, res, body, "application/xml; charset=UTF-8", failure, secure);
+    stub.send(req, res, body, "application/xml; charset=UTF-8", failure, secure);
 }
+
+} // namespace
+
+namespace stub {
+extern const ReplyEntry GeocodeReply;
+const ReplyEntry GeocodeReply{R"(.*/geocode/xml)", &geocode};
+} // namespace stub
 
 } // namespace trasovka

@@ -54,7 +54,9 @@ QList<int> indexes(const QString &list, qsizetype count, bool *ok)
 
 } // namespace
 
-void ServiceStub::Impl::osrmTable(const httplib::Request &req, httplib::Response &res, bool secure)
+namespace {
+
+void osrmTable(ServiceStub::Impl &stub, const httplib::Request &req, httplib::Response &res, bool secure)
 {
     const QString path = QString::fromStdString(req.path).section(QStringLiteral("/table/v1/driving/"), 1);
     const QStringList ends = endsOfPath(path);
@@ -62,27 +64,27 @@ void ServiceStub::Impl::osrmTable(const httplib::Request &req, httplib::Response
     const QList<int> sources = indexes(QString::fromStdString(req.get_param_value("sources")), ends.size(), &ok);
     const QList<int> destinations = indexes(QString::fromStdString(req.get_param_value("destinations")), ends.size(), &ok);
 
-    Failure failure = Failure::None;
+    ServiceStub::Failure failure = ServiceStub::Failure::None;
     bool slow = false;
     QJsonArray rows;
     if (ok) {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(stub.mutex);
         for (int s : sources) {
             QJsonArray row;
             for (int d : destinations) {
-                Failure own;
-                const Element e = s == d ? Element{QStringLiteral("OK"), 0, {}} : element(ends.at(s), ends.at(d), &own);
+                ServiceStub::Failure own;
+                const ServiceStub::Element e = s == d ? ServiceStub::Element{QStringLiteral("OK"), 0, {}} : stub.element(ends.at(s), ends.at(d), &own);
                 if (s == d)
-                    own = Failure::None;
-                slow = slow || own == Failure::Slow;
-                if (failure == Failure::None && own != Failure::ZeroResults)
+                    own = ServiceStub::Failure::None;
+                slow = slow || own == ServiceStub::Failure::Slow;
+                if (failure == ServiceStub::Failure::None && own != ServiceStub::Failure::ZeroResults)
                     failure = own;
                 row.append(e.status == QLatin1String("OK") ? QJsonValue(double(e.metres)) : QJsonValue());
             }
             rows.append(row);
         }
     }
-    if (!pause(replyDelay + (slow ? slowDelay : 0)))
+    if (!stub.pause(stub.replyDelay + (slow ? stub.slowDelay : 0)))
         return;
 
     QByteArray body;
@@ -90,7 +92,7 @@ void ServiceStub::Impl::osrmTable(const httplib::Request &req, httplib::Response
         body = osrmError(QStringLiteral("InvalidQuery"), QStringLiteral("Query string malformed close to position 0"));
     } else if (ends.size() > MaxTableCoordinates) {
         body = osrmError(QStringLiteral("TooBig"), QStringLiteral("Too many table coordinates"));
-    } else if (failure == Failure::OverQueryLimit || failure == Failure::RequestDenied) {
+    } else if (failure == ServiceStub::Failure::OverQueryLimit || failure == ServiceStub::Failure::RequestDenied) {
         body = osrmError(QStringLiteral("InvalidOptions"), failureMessage(failure));
     } else {
         const auto waypoints = [&ends](const QList<int> &chosen) {
@@ -111,7 +113,14 @@ void ServiceStub::Impl::osrmTable(const httplib::Request &req, httplib::Response
                                          {QStringLiteral("destinations"), waypoints(destinations)}})
                    .toJson(QJsonDocument::Compact);
     }
-    send(req, res, body, "application/json; charset=UTF-8", failure, secure);
+    stub.send(req, res, body, "application/json; charset=UTF-8", failure, secure);
 }
+
+} // namespace
+
+namespace stub {
+extern const ReplyEntry OsrmTableReply;
+const ReplyEntry OsrmTableReply{R"(.*/table/v1/driving/.*)", &osrmTable};
+} // namespace stub
 
 } // namespace trasovka

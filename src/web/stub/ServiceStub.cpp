@@ -157,15 +157,11 @@ void ServiceStub::Impl::route(httplib::Server &srv, bool secure)
         record(req);
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    srv.Get(R"(.*/geocode/xml)", [this, secure](const httplib::Request &req, httplib::Response &res) {
-        geocode(req, res, secure);
-    });
-    srv.Get(R"(.*/distancematrix/json)", [this, secure](const httplib::Request &req, httplib::Response &res) {
-        distance(req, res, secure);
-    });
-    srv.Get(R"(.*/table/v1/driving/.*)", [this, secure](const httplib::Request &req, httplib::Response &res) {
-        osrmTable(req, res, secure);
-    });
+    for (const stub::ReplyEntry *entry : stub::replyEntries()) {
+        srv.Get(entry->pathPattern, [this, secure, entry](const httplib::Request &req, httplib::Response &res) {
+            entry->answer(*this, req, res, secure);
+        });
+    }
     srv.Get("/redirect", [](const httplib::Request &req, httplib::Response &res) {
         res.set_redirect(req.get_param_value("to"));
     });

@@ -160,8 +160,10 @@ public:
     // Roads are this much longer than the great circle, on average.
     static constexpr double RoadFactor = 1.25;
 
-private:
+    // The inside, which the answers of the services (a file each) work on.
     struct Impl;
+
+private:
     std::unique_ptr<Impl> d;
 };
 

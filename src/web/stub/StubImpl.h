@@ -2,8 +2,8 @@
 // The stand-in's inside, shared by its files: the server and what it was
 // told (ServiceStub.cpp), the texts of the replies (StubTexts.cpp), and an
 // answer per service, each in a file of its own (GeocodeReply.cpp,
-// DistanceMatrixReply.cpp, OsrmTableReply.cpp): another provider's answer
-// is another such file and a line in route().
+// DistanceMatrixReply.cpp, OsrmTableReply.cpp) that declares which requests
+// it answers: another provider's answer is another such file.
 
 #include "web/stub/ServiceStub.h"
 
@@ -80,16 +80,8 @@ struct ServiceStub::Impl {
     // A free-form address (the store place) names a place instead of a code.
     std::optional<Place> placeNamed(QString text) const;
 
-    // The geocoding service's answer (GeocodeReply.cpp).
-    void geocode(const httplib::Request &req, httplib::Response &res, bool secure);
-
     // One element of a distance reply: between two exact end texts.
     Element element(const QString &origin, const QString &destination, Failure *failure) const;
-
-    // The Distance Matrix service's answer (DistanceMatrixReply.cpp).
-    void distance(const httplib::Request &req, httplib::Response &res, bool secure);
-    // An OSRM server's table service's answer (OsrmTableReply.cpp).
-    void osrmTable(const httplib::Request &req, httplib::Response &res, bool secure);
 
     void route(httplib::Server &srv, bool secure);
 
@@ -99,5 +91,16 @@ struct ServiceStub::Impl {
     // A self-signed certificate for 127.0.0.1; false when openssl cannot make one.
     bool makeCertificate();
 };
+
+namespace stub {
+// What a <Service>Reply.cpp declares of itself, under its file's name: the
+// requests it answers (a regular expression of the path) and its answer.
+// The build lists the files it finds.
+struct ReplyEntry {
+    const char *pathPattern;
+    void (*answer)(ServiceStub::Impl &stub, const httplib::Request &req, httplib::Response &res, bool secure);
+};
+const QList<const ReplyEntry *> &replyEntries();
+} // namespace stub
 
 } // namespace trasovka

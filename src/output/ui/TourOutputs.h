@@ -1,21 +1,22 @@
 #pragma once
 // What leaves the office with the driver, made from the overview's tour: the
-// route sheet and the tour as a GPX file for navigation. The main window
-// hands the overview's commands here and tells where the store is.
+// route sheet and the tour as a GPX file for navigation. Its commands go
+// into the overview window's list of the driver's commands; the store is the
+// distance service's, as the header shows it at the moment of asking.
 
-#include "app/TourStop.h"
 #include "output/ui/RouteSheetPrintout.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
+class QAction;
 class QWidget;
 
 namespace trasovka {
 
 class DbConnection;
+class DistanceService;
 class GpxExport;
 class Overview;
 struct TourSheet;
@@ -24,21 +25,21 @@ class TourOutputs : public QObject {
     Q_OBJECT
 public:
     struct Context {
-        // The store as the tour starts and ends there: the store box's text
-        // and its located coordinates (empty when it is not shown or cannot
-        // be located).
-        std::function<TourStop()> store;
         QString folder; // proposed for the first GPX file
         // What the route sheet needs beyond the tour.
         RouteSheetPrintout::Context routeSheet;
     };
 
-    TourOutputs(DbConnection &connection, Overview &overview, QObject *parent = nullptr);
+    TourOutputs(DbConnection &connection, Overview &overview, const DistanceService &distances,
+                QObject *parent = nullptr);
 
     void setContext(const Context &context);
-    // The window the file choosers and messages belong to.
-    void setWindow(QWidget *window);
     void setDesignerMode(bool designer);
+
+    // The commands "trasový list…" (routeSheetAction) and "Uložit trasu jako
+    // GPX…" (gpxAction), made as the window's own: their questions and
+    // messages belong to it.
+    QList<QAction *> commandsFor(QWidget *window);
 
     // "Uložit trasu jako GPX…".
     void exportGpx();
@@ -49,11 +50,13 @@ public:
     void routeSheetAfterList();
 
 private:
-    TourSheet sheet();
+    // The overview's tour, or nothing (said so) when it has no stop.
+    std::optional<TourSheet> sheet();
 
     DbConnection &m_connection;
     Overview &m_overview;
-    Context m_context;
+    const DistanceService &m_distances;
+    QPointer<QWidget> m_window;
     GpxExport *m_gpx;
     RouteSheetPrintout *m_routeSheet;
 };
