@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin qt6-pdf-dev
   libgl1-mesa-dri libegl1 fonts-dejavu-core fonts-liberation locales

@@ -49,6 +49,14 @@ phase_done() { printf '%s\t%s\n' "$1" "$((SECONDS - phase_start))" >>"$timings/p
 
 "$scripts/install-deps.sh"
 phase_done packages
+# The machine's yardstick, so that the times below compare across machines
+# (scripts/timings.sh prints both); taken before anything else runs.
+rm -f "$timings/yardstick"
+yardstick="$root/../shared/tools/yardstick.sh"
+if [[ -f $yardstick ]]; then
+  bash "$yardstick" 2 >"$timings/yardstick" 2>/dev/null || rm -f "$timings/yardstick"
+  phase_done "yardstick (of the machine)"
+fi
 if [[ $sanitize == only ]]; then
   exec "$scripts/sanitize.sh" --all "$@"
 fi

@@ -21,7 +21,19 @@ import json, os, sys
 import xml.etree.ElementTree as ET
 
 timings = sys.argv[1]
-print("=== Time of the run (s) ===")
+# The machine's yardstick (shared/tools/yardstick.sh, taken by test.sh before
+# the build): times in yardsticks compare across machines.
+yardstick = None
+try:
+    with open(os.path.join(timings, "yardstick"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("yardstick_s="):
+                yardstick = float(line.split("=", 1)[1])
+except (OSError, ValueError):
+    pass
+def both(seconds):
+    return f"{seconds:>6}" + (f" {seconds / yardstick:>7.1f} yardsticks" if yardstick else "")
+print("=== Time of the run (s" + (f"; yardstick {yardstick:.2f} s" if yardstick else "; no yardstick taken") + ") ===")
 total = 0
 with open(os.path.join(timings, "phases.tsv"), encoding="utf-8") as f:
     for line in f:
@@ -31,8 +43,8 @@ with open(os.path.join(timings, "phases.tsv"), encoding="utf-8") as f:
         beside = "beside" in name
         if not beside:
             total += int(seconds)
-        print(f"  {name:<36} {int(seconds):>6}")
-print(f"  {'total (without what ran beside)':<36} {total:>6}")
+        print(f"  {name:<36} {both(int(seconds))}")
+print(f"  {'total (without what ran beside)':<36} {both(total)}")
 
 junit = os.path.join(timings, "ctest.xml")
 if not os.path.exists(junit):
