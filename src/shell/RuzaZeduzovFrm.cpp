@@ -25,6 +25,7 @@
 #include "map/ui/MapPageController.h"
 #include "shell/AboutBox.h"
 #include "shell/OverviewContexts.h"
+#include "shell/ProgramTables.h"
 #include "output/ui/ListPrintout.h"
 #include "shell/TourOutputs.h"
 #include "selection/Overview.h"
@@ -253,10 +254,11 @@ void TRuzaZeduzovFrm::FormCreate()
 
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // Whenever the connection first opens (now, or later when the server was
-    // down at start), the session is set up and the saved-lists table made.
+    // Whenever the connection opens (now, later when the server was down at
+    // start, or after a lost connection), the session is set up and the
+    // program's tables made.
     ZConnection1.setParams(readEnterpriseSettings(m_paths.enterpriseIni));
-    ZConnection1.setSessionSetup(&DatabaseSession::start);
+    ZConnection1.setSessionSetup(DatabaseSession::setup(programTables()));
     RunGuarded([this] { ZConnection1.connect(); });
 
     FCanClose = false;
