@@ -1,15 +1,20 @@
 #pragma once
 // What the program's one connection runs before any window's statement: the
 // character set, a session the program's statements can rely on whatever the
-// server's own settings are, and the program's own tables.
+// server's own settings are, and the program's own tables, each declared by
+// the code that owns it (SessionTable) and handed over by the shell.
 
+#include "app/SessionTable.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace trasovka {
 
 class DbConnection;
-struct TotalUnit;
 
 namespace DatabaseSession {
 
@@ -30,56 +35,22 @@ QString unsupportedModesText(const QStringList &modes);
 // Raises the session's limit on GROUP_CONCAT results, which would otherwise
 // cut a place's list of document ids short.
 QString groupConcatStatement();
-// The table of saved lists, created when missing, as lines of one statement.
-QStringList savedListTableLines();
-// Its columns in their order, as "select *" gives them: read off the lines above.
-QStringList savedListColumns();
-// The table of road distances already asked of a distance provider, shared
-// by everyone who plans tours from this database: one row per provider, leg
-// and direction.
-QStringList legCacheTableLines();
-// Gives a table of road distances made before providers were told apart its
-// provider column, the legs it holds counting as the Distance Matrix's.
-void addLegProviders(DbConnection &connection);
-
-// Places the dispatchers put on the map by hand, by postal code: they count
-// before the enterprise's psc_gps (which the program leaves as it is), and
-// the geocoding run never asks for them. Who placed one and when.
-QStringList manualPlaceTableLines();
-
-// The vehicles every dispatcher of the database plans tours for: a name each
-// (required, unique without regard to case, as the table's collation
-// compares), a registration and a capacity for each unit that has a total
-// (NULL: no limit in that unit).
-constexpr int kVehicleNameLength = 40;
-constexpr int kRegistrationLength = 15;
-// Capacities are decimal(12,3): nine digits before the comma, three after.
-constexpr int kCapacityDecimals = 3;
-QStringList vehicleTableLines();
-// The column of a unit's capacity: "kapacita_t" for T.
-QString capacityColumn(const TotalUnit &unit);
-// Adds the capacity column of each unit the table lacks (a unit with a total
-// added since the table was made): its vehicles have no limit there, and
-// the rows keep their values.
-void addCapacityColumns(DbConnection &connection);
-
-// The widest document label the overview can make of the enterprise system's
-// columns: a note or order number, "?" when there is none, "/" and the dealer.
-int neededLabelWidth(DbConnection &connection);
-// How many characters mapa_vyber.cislodokla takes on this database; 0 when
-// the table is not there.
-int savedLabelWidth(DbConnection &connection);
-// Widens mapa_vyber.cislodokla to neededLabelWidth() when it is narrower.
-// Stored rows keep their values. A database that refuses the change is left
-// as it is (the printout then refuses the labels that do not fit).
-void widenSavedLabels(DbConnection &connection);
-
 // Character set and session settings. Throws DbError when a mode the program
 // cannot run under stays set.
 void prepare(DbConnection &connection);
-// prepare() and the program's tables: what the program's connection runs
-// once it is open, the first time it opens.
-void start(DbConnection &connection);
+// The columns of one of the database's tables as they are now.
+TableColumns tableColumns(DbConnection &connection, const QString &table);
+// Creates the table when it is missing, then makes the changes it lacks.
+// A change the server refuses (no right to alter the table, another
+// program's change at the same moment) is said once in the log, and the
+// table stays as it is for its owner to read; only a lost connection throws.
+void makeTable(DbConnection &connection, const SessionTable &table);
+// prepare() and the program's tables, in their order: what the program's
+// connection runs each time it opens.
+void start(DbConnection &connection, const QList<SessionTable> &tables);
+// start() with these tables, as a connection's session setup. A refusal is
+// said the first time only, however often the connection opens anew.
+std::function<void(DbConnection &)> setup(QList<SessionTable> tables);
 
 } // namespace DatabaseSession
 } // namespace trasovka

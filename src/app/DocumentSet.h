@@ -21,6 +21,12 @@ QString table();
 // The columns the program names: those of the enterprise system's obj it
 // reads, and the three the builder adds (gps, ozn, cislodokla).
 const QStringList &columns();
+// A column's type as the server shows it ("varchar(60)", "int(10) unsigned"):
+// obj's for its columns, the builder's for the three it adds.
+QString type(QStringView name);
+// "identrad char(10), ode_ico varchar(10), ...": every column with its type,
+// for a table made like the set.
+QString columnDefinitions();
 // The three added to a set made like obj, as an "alter table" adds them.
 QString addedColumns();
 // A column's name, checked to be one of them (for reading a field).

@@ -29,6 +29,25 @@ QString byHandText(const QString &who, const QString &when)
 
 } // namespace
 
+SessionTable table()
+{
+    return {
+        QStringLiteral("mapa_psc_rucne"),
+        {
+            QStringLiteral("CREATE TABLE if not exists `mapa_psc_rucne` ("),
+            // As the document set carries it (delivery notes keep their blanks).
+            QStringLiteral("  `psc` varchar(10) NOT NULL,"),
+            QStringLiteral("  `gps` varchar(40) NOT NULL,"),
+            QStringLiteral("  `umistil` varchar(100) NOT NULL DEFAULT '',"),
+            QStringLiteral("  `umisteno` datetime NOT NULL,"),
+            QStringLiteral("  PRIMARY KEY (`psc`)"),
+            QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;"),
+        },
+        {},
+        {},
+    };
+}
+
 QList<Place> list(DbConnection &connection)
 {
     QList<Place> places;

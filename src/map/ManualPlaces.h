@@ -4,6 +4,8 @@
 // placed by hand, and storing or taking back a place. The document set reads
 // the table before the enterprise's cache; nothing here touches psc_gps.
 
+#include "app/SessionTable.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -17,6 +19,9 @@ namespace trasovka {
 class DbConnection;
 
 namespace ManualPlaces {
+
+// mapa_psc_rucne: who placed a postal code and when, where.
+SessionTable table();
 
 // A place of the document set as the list of places not found shows it.
 struct Place {

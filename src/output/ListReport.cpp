@@ -1,11 +1,11 @@
 #include "output/ListReport.h"
 
 #include "app/Database.h"
-#include "app/DatabaseSession.h"
 #include "app/DocumentSet.h"
 #include "app/NumberFormats.h"
 #include "app/Units.h"
 #include "output/ReportData.h"
+#include "output/SavedLists.h"
 
 #include <QSet>
 
@@ -44,7 +44,7 @@ QStringList documentFields()
 
 QStringList fields()
 {
-    return DatabaseSession::savedListColumns() + documentFields();
+    return SavedLists::columns() + documentFields();
 }
 
 QString query(const QString &entryStamp, DbConnection &connection)

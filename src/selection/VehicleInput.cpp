@@ -1,7 +1,7 @@
 #include "selection/VehicleInput.h"
 
 #include "app/Cp1250.h"
-#include "app/DatabaseSession.h"
+#include "selection/VehicleStore.h"
 #include "app/Units.h"
 
 #include <QRegularExpression>
@@ -70,7 +70,7 @@ std::optional<std::optional<long double>> readCapacity(const QString &typed, con
             return refuse(what + QStringLiteral(" je záporná.") + kExpected);
         return refuse(what + QStringLiteral(" není číslo.") + kExpected);
     }
-    if (m.captured(2).size() > DatabaseSession::kCapacityDecimals)
+    if (m.captured(2).size() > VehicleStore::kCapacityDecimals)
         return refuse(what + QStringLiteral(" má víc než tři desetinná místa. Zadejte ji nejvýše na tři desetinná "
                                             "místa, např. 24,5 nebo 1 000,250."));
     // Counted in thousandths, exactly as the decimal column keeps them.
@@ -113,7 +113,7 @@ VehicleCheck check(const VehicleInput &input, const QList<Vehicle> &vehicles, qi
         return result;
     }
     result.message = textRefusal(vehicle.name, QStringLiteral("Název vozidla"), QStringLiteral("zadaný má"),
-                                 DatabaseSession::kVehicleNameLength);
+                                 VehicleStore::kNameLength);
     if (!result.ok())
         return result;
     for (const Vehicle &other : vehicles) {
@@ -127,7 +127,7 @@ VehicleCheck check(const VehicleInput &input, const QList<Vehicle> &vehicles, qi
 
     result.field = VehicleCheck::kRegistration;
     result.message = textRefusal(vehicle.registration, QStringLiteral("SPZ"), QStringLiteral("zadaná má"),
-                                 DatabaseSession::kRegistrationLength);
+                                 VehicleStore::kRegistrationLength);
     if (!result.ok())
         return result;
 

@@ -1,6 +1,5 @@
 #include "selection/VehicleStore.h"
 
-#include "app/DatabaseSession.h"
 #include "app/Units.h"
 
 #include <cmath>
@@ -17,7 +16,48 @@ QString quoted(const QString &name)
     return QStringLiteral("„") + name + QStringLiteral("“");
 }
 
+QString capacityDefinition(const TotalUnit &unit)
+{
+    return QStringLiteral("`%1` decimal(12,%2) DEFAULT NULL").arg(VehicleStore::capacityColumn(unit)).arg(VehicleStore::kCapacityDecimals);
+}
+
 } // namespace
+
+QString VehicleStore::capacityColumn(const TotalUnit &unit)
+{
+    // The name stands in statements as it is: only what an identifier may hold.
+    QString column = QStringLiteral("kapacita_");
+    for (const QChar c : unit.unit.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')
+            column += c;
+    }
+    return column;
+}
+
+SessionTable VehicleStore::table()
+{
+    SessionTable table{QStringLiteral("mapa_vozidla"),
+                       {
+                           QStringLiteral("CREATE TABLE if not exists `mapa_vozidla` ("),
+                           QStringLiteral("  `id` int(11) NOT NULL AUTO_INCREMENT,"),
+                           QStringLiteral("  `nazev` varchar(%1) NOT NULL,").arg(kNameLength),
+                           QStringLiteral("  `spz` varchar(%1) NOT NULL DEFAULT '',").arg(kRegistrationLength),
+                       },
+                       {},
+                       // Read without the new unit: no limit there.
+                       QStringLiteral("vehicles have no capacity in the units it lacks")};
+    for (const TotalUnit &unit : Units::totals()) {
+        table.createLines.append(QStringLiteral("  ") + capacityDefinition(unit) + QLatin1Char(','));
+        table.changes.append(TableChange::addColumn(capacityColumn(unit), QStringLiteral("ADD COLUMN ") + capacityDefinition(unit)));
+    }
+    table.createLines.append({
+        QStringLiteral("  PRIMARY KEY (`id`),"),
+        // Two dispatchers adding the same name at once: the server refuses the second.
+        QStringLiteral("  UNIQUE KEY `nazev` (`nazev`)"),
+        QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;"),
+    });
+    return table;
+}
 
 QList<Vehicle> VehicleStore::read(const QString &condition)
 {
@@ -33,7 +73,7 @@ QList<Vehicle> VehicleStore::read(const QString &condition)
         v.name = query.text(QStringLiteral("nazev"));
         v.registration = query.text(QStringLiteral("spz"));
         for (const TotalUnit &unit : Units::totals()) {
-            const QString column = DatabaseSession::capacityColumn(unit);
+            const QString column = capacityColumn(unit);
             if (!query.hasField(column) || query.isNull(column)) {
                 v.capacities.append(std::nullopt);
                 continue;
@@ -78,8 +118,8 @@ QString VehicleStore::assignments(const Vehicle &vehicle, const QString &equals,
     for (int unit = 0; unit < units.size(); ++unit) {
         const std::optional<long double> capacity = vehicle.capacity(unit);
         // A number the program wrote itself, with a point whatever the locale.
-        parts.append(QLatin1Char('`') + DatabaseSession::capacityColumn(units.at(unit)) + QLatin1Char('`') + equals
-                     + (capacity ? QString::number(double(*capacity), 'f', DatabaseSession::kCapacityDecimals)
+        parts.append(QLatin1Char('`') + capacityColumn(units.at(unit)) + QLatin1Char('`') + equals
+                     + (capacity ? QString::number(double(*capacity), 'f', kCapacityDecimals)
                                  : QStringLiteral("NULL")));
     }
     return parts.join(separator);

@@ -7,6 +7,7 @@
 
 #include "app/Database.h"
 #include "app/Error.h"
+#include "app/SessionTable.h"
 #include "selection/Vehicle.h"
 
 #include <QList>
@@ -26,9 +27,25 @@ private:
     Reason m_reason;
 };
 
+struct TotalUnit;
+
 class VehicleStore {
 public:
     explicit VehicleStore(DbConnection &connection) : m_connection(connection) {}
+
+    // A name each (required, unique without regard to case, as the table's
+    // collation compares), a registration and a capacity for each unit that
+    // has a total (NULL: no limit in that unit).
+    static constexpr int kNameLength = 40;
+    static constexpr int kRegistrationLength = 15;
+    // Capacities are decimal(12,3): nine digits before the comma, three after.
+    static constexpr int kCapacityDecimals = 3;
+    // The column of a unit's capacity: "kapacita_t" for T.
+    static QString capacityColumn(const TotalUnit &unit);
+    // mapa_vozidla. A table made before a unit had a total gets its
+    // capacity column: its vehicles have no limit there, and the rows keep
+    // their values.
+    static SessionTable table();
 
     // Every vehicle, by name. Throws DbError.
     QList<Vehicle> list();

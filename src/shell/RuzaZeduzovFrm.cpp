@@ -31,6 +31,7 @@
 #include "selection/ui/Prehld.h"
 #include "shell/AboutBox.h"
 #include "shell/OverviewContexts.h"
+#include "shell/ProgramTables.h"
 #include "web/DistanceService.h"
 #include "web/Geocoding.h"
 #include "web/StoreLocation.h"
@@ -256,10 +257,11 @@ void TRuzaZeduzovFrm::FormCreate()
 
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    // Whenever the connection first opens (now, or later when the server was
-    // down at start), the session is set up and the saved-lists table made.
+    // Whenever the connection opens (now, later when the server was down at
+    // start, or after a lost connection), the session is set up and the
+    // program's tables made.
     ZConnection1.setParams(readEnterpriseSettings(m_paths.enterpriseIni));
-    ZConnection1.setSessionSetup(&DatabaseSession::start);
+    ZConnection1.setSessionSetup(DatabaseSession::setup(programTables()));
     RunGuarded([this] { ZConnection1.connect(); });
 
     FCanClose = false;

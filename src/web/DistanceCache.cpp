@@ -22,6 +22,33 @@ DistanceCache::DistanceCache(DbConnection &connection) : m_connection(connection
 {
 }
 
+SessionTable DistanceCache::table()
+{
+    // The provider that measured the leg ("google", "osrm"): legs of two
+    // providers never mix. The ends are the texts the provider was asked
+    // with: "lat,lng" of a place or the store's place text. Metres are the
+    // distance as the provider gives it, the figure the tour's total is made of.
+    return {
+        QStringLiteral("mapa_km"),
+        {
+            QStringLiteral("CREATE TABLE if not exists `mapa_km` ("),
+            QStringLiteral("  `poskytovatel` varchar(20) NOT NULL DEFAULT 'google',"),
+            QStringLiteral("  `odkud` varchar(100) NOT NULL,"),
+            QStringLiteral("  `kam` varchar(100) NOT NULL,"),
+            QStringLiteral("  `metry` int(11) NOT NULL,"),
+            QStringLiteral("  `sekundy` int(11) NOT NULL,"),
+            QStringLiteral("  `zjisteno` datetime NOT NULL,"),
+            QStringLiteral("  PRIMARY KEY (`poskytovatel`,`odkud`,`kam`)"),
+            QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;"),
+        },
+        // Once per database: the legs kept so far are the Distance Matrix's.
+        {TableChange::addColumn(QStringLiteral("poskytovatel"),
+                                QStringLiteral("ADD COLUMN `poskytovatel` varchar(20) NOT NULL DEFAULT 'google' FIRST, "
+                                               "DROP PRIMARY KEY, ADD PRIMARY KEY (`poskytovatel`,`odkud`,`kam`)"))},
+        QStringLiteral("road distances are then asked every time"),
+    };
+}
+
 bool DistanceCache::fits(const Leg &leg)
 {
     return !leg.origin.isEmpty() && !leg.destination.isEmpty() && leg.origin.size() <= EndLength

@@ -10,6 +10,7 @@
 // runs look legs up before their requests start and store what they fetched
 // after they end.
 
+#include "app/SessionTable.h"
 #include "web/DistanceProvider.h"
 
 #include <QList>
@@ -21,6 +22,12 @@ class DbConnection;
 class DistanceCache {
 public:
     explicit DistanceCache(DbConnection &connection);
+
+    // mapa_km, shared by everyone who plans tours from this database: one
+    // row per provider, leg and direction. A table made before providers
+    // were told apart gets its provider column, the legs it holds counting
+    // as the Distance Matrix's.
+    static SessionTable table();
 
     // Days a leg stays good for; 0 turns the cache off (nothing read or written).
     void setDays(int days) { m_days = days; }

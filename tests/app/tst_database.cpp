@@ -5,14 +5,17 @@
 #include "app/Cp1250.h"
 #include "app/Database.h"
 #include "app/DatabaseSession.h"
-#include "app/Units.h"
+#include "app/SessionTable.h"
 #include "support/TestDatabase.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <utility>
 
 using namespace trasovka;
 using trasovka::test::TestDatabase;
@@ -44,10 +47,10 @@ private slots:
     void modeListsAreCleared_data();
     void modeListsAreCleared();
     void lostSessionIsEndedByTheNextOne();
-    void narrowSavedLabelsAreWidenedOnce_data();
-    void narrowSavedLabelsAreWidenedOnce();
-    void vehiclesGetAColumnForEachUnit_data();
-    void vehiclesGetAColumnForEachUnit();
+    void tableIsMadeAndChangedOnce();
+    void refusedChangeIsSaidOnceAndTheTableStaysAsItIs();
+    void changeMadeMeanwhileByAnotherProgramIsNoRefusal_data();
+    void changeMadeMeanwhileByAnotherProgramIsNoRefusal();
     void escapedValuesStayOneValueWithoutBackslashEscapes_data();
     void escapedValuesStayOneValueWithoutBackslashEscapes();
     void sessionSetupRunsWhenTheConnectionOpens();
@@ -64,11 +67,63 @@ QString single(DbConnection &c, const QString &sql)
     return q.isNull(q.fieldNames().first()) ? QStringLiteral("<NULL>") : q.text(q.fieldNames().first());
 }
 
+// The program's lines of the log while it lives, warnings apart.
+class ProgramLog {
+public:
+    ProgramLog() : m_previous(qInstallMessageHandler(&ProgramLog::handle)) { s_current = this; }
+    ~ProgramLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList warnings;
+    QStringList infos;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (text.startsWith(QLatin1String("Trasovka: ")))
+            (type == QtWarningMsg ? s_current->warnings : s_current->infos).append(text);
+        s_current->m_previous(type, context, text);
+    }
+    static inline ProgramLog *s_current = nullptr;
+    QtMessageHandler m_previous;
+};
+
+// A table as a subsystem declares it: the city was narrower once, and the
+// note and district came later.
+const char kOlderStops[] = "CREATE TABLE t_zastavky (id int(11) NOT NULL, mesto varchar(10) NOT NULL DEFAULT '', "
+                           "PRIMARY KEY (id)) ENGINE=InnoDB DEFAULT CHARSET=cp1250";
+
+SessionTable stops(const std::function<int(DbConnection &)> &cityWidth = [](DbConnection &) { return 30; })
+{
+    return {QStringLiteral("t_zastavky"),
+            {QStringLiteral("CREATE TABLE if not exists `t_zastavky` ("), QStringLiteral("  `id` int(11) NOT NULL,"),
+             QStringLiteral("  `mesto` varchar(30) NOT NULL DEFAULT '',"),
+             QStringLiteral("  `poznamka` varchar(40) DEFAULT NULL,"),
+             QStringLiteral("  `okres` varchar(40) DEFAULT NULL,"), QStringLiteral("  PRIMARY KEY (`id`)"),
+             QStringLiteral(") ENGINE=InnoDB DEFAULT CHARSET=cp1250;")},
+            {TableChange::widenColumn(QStringLiteral("mesto"), QStringLiteral("varchar(%1) NOT NULL DEFAULT ''"), cityWidth),
+             TableChange::addColumn(QStringLiteral("poznamka"), QStringLiteral("ADD COLUMN `poznamka` varchar(40) DEFAULT NULL")),
+             TableChange::addColumn(QStringLiteral("okres"), QStringLiteral("ADD COLUMN `okres` varchar(40) DEFAULT NULL"))},
+            QStringLiteral("stops are read without what it lacks")};
+}
+
+// "id int(11), mesto varchar(30), ..." in the table's order.
+QString stopColumns(DbConnection &c);
+
 QStringList modes(DbConnection &c)
 {
     QStringList list = single(c, QStringLiteral("select @@session.sql_mode")).split(u',', Qt::SkipEmptyParts);
     list.sort();
     return list;
+}
+
+QString stopColumns(DbConnection &c)
+{
+    return single(c, "select group_concat(concat(column_name, ' ', column_type) order by ordinal_position "
+                     "separator ', ') from information_schema.columns where table_schema = database() "
+                     "and table_name = 't_zastavky'");
 }
 
 } // namespace
@@ -539,105 +594,104 @@ void TestDatabaseLayer::lostSessionIsEndedByTheNextOne()
     QCOMPARE(single(bystander, "select 'still here'"), QStringLiteral("still here"));
 }
 
-void TestDatabaseLayer::narrowSavedLabelsAreWidenedOnce_data()
+void TestDatabaseLayer::tableIsMadeAndChangedOnce()
 {
-    QTest::addColumn<QString>("obj");
-    QTest::addColumn<int>("width");
-    QTest::newRow("the enterprise system's obj") << "dokladd varchar(10), dealer varchar(5)" << 20;
-    QTest::newRow("long dealer codes") << "dokladd varchar(10), dealer varchar(12)" << 24;
-    QTest::newRow("long document numbers") << "dokladd varchar(16), dealer varchar(5)" << 23;
-    QTest::newRow("no obj to look at") << "" << 20;
+    // On a new database the create statement makes the table whole; one an
+    // earlier program made gets what it lacks in one change and keeps its rows.
+    for (const bool older : {false, true}) {
+        TestDatabase db;
+        if (older) {
+            DbConnection admin(db.params());
+            admin.execute(kOlderStops);
+            admin.execute("insert into t_zastavky values (1, 'Jihlava')");
+        }
+        ProgramLog log;
+        DbConnection c(db.params());
+        c.setSessionSetup(DatabaseSession::setup({stops()}));
+        QCOMPARE(stopColumns(c), QStringLiteral("id int(11), mesto varchar(30), poznamka varchar(40), okres varchar(40)"));
+        QCOMPARE(single(c, "select ifnull(group_concat(mesto), '') from t_zastavky"), older ? QStringLiteral("Jihlava") : QString());
+        QCOMPARE(log.infos, older ? QStringList{"Trasovka: t_zastavky changed: MODIFY `mesto` varchar(30) NOT NULL "
+                                                "DEFAULT '', ADD COLUMN `poznamka` varchar(40) DEFAULT NULL, "
+                                                "ADD COLUMN `okres` varchar(40) DEFAULT NULL"}
+                                  : QStringList());
+        // Opened anew, the session finds nothing to do.
+        c.disconnect();
+        c.execute("do 1");
+        QCOMPARE(log.infos.size(), older ? 1 : 0);
+        QCOMPARE(log.warnings, QStringList());
+    }
 }
 
-void TestDatabaseLayer::narrowSavedLabelsAreWidenedOnce()
+void TestDatabaseLayer::refusedChangeIsSaidOnceAndTheTableStaysAsItIs()
 {
-    QFETCH(QString, obj);
-    QFETCH(int, width);
     TestDatabase db;
-    {
-        DbConnection admin(db.params());
-        if (!obj.isEmpty())
-            admin.execute("create table obj (identrad char(10) not null primary key, " + obj + ") default charset cp1250");
-        // A table of saved lists as the program made it before.
-        admin.execute("CREATE TABLE mapa_vyber (id int(6) NOT NULL AUTO_INCREMENT, identrad char(10) DEFAULT NULL, "
-                      "typ varchar(3) DEFAULT NULL, cislodokla char(10) DEFAULT NULL, vlozil char(19) DEFAULT NULL, "
-                      "carkod varchar(20) DEFAULT NULL, PRIMARY KEY (id), KEY identrad (identrad)) "
-                      "ENGINE=InnoDB DEFAULT CHARSET=cp1250");
-        admin.execute("insert into mapa_vyber (identrad, typ, cislodokla, vlozil, carkod) values "
-                      "('1201', 'OBJ', '12345/D01', '2026-12-01 08:00:00', '020012345'), "
-                      "('1202', 'DL', '4711?/D03', '2026-12-01 08:00:00', '04004711?')");
-    }
-    DbConnection c(db.params());
-    c.setSessionSetup(&DatabaseSession::start);
-    QCOMPARE(DatabaseSession::savedLabelWidth(c), width);
-    QCOMPARE(single(c, "select group_concat(concat(id, ':', identrad, ':', typ, ':', cislodokla, ':', carkod) "
-                       "order by id separator ' ') from mapa_vyber"),
-             QStringLiteral("1:1201:OBJ:12345/D01:020012345 2:1202:DL:4711?/D03:04004711?"));
-    // The widest label fits whole, and the next opening leaves the table alone.
-    const QString widest = QString(width - 4, u'9') + QStringLiteral("?/D9");
-    c.execute("insert into mapa_vyber set identrad = \"1203\", typ = \"DL\", cislodokla = \"" + widest + "\"");
-    QCOMPARE(single(c, "select cislodokla from mapa_vyber where identrad = '1203'"), widest);
+    DbParams clerk = db.params();
+    // A user of the database who may not change its tables, as many an
+    // enterprise server's administrator sets the dispatchers up.
+    clerk.user = QStringLiteral("t_%1").arg(QCoreApplication::applicationPid());
+    clerk.password = QStringLiteral("Heslo-1");
+    DbConnection admin(db.params());
+    admin.execute(kOlderStops);
+    admin.execute("insert into t_zastavky values (1, 'Jihlava')");
+    admin.execute(QStringLiteral("create or replace user '%1'@'127.0.0.1' identified by '%2'").arg(clerk.user, clerk.password));
+    admin.execute(QStringLiteral("grant select, insert, update, delete, create on `%1`.* to '%2'@'127.0.0.1'")
+                      .arg(db.name(), clerk.user));
+    const auto dropUser = qScopeGuard([&] { admin.execute(QStringLiteral("drop user '%1'@'127.0.0.1'").arg(clerk.user)); });
+
+    ProgramLog log;
+    DbConnection c(clerk);
+    c.setSessionSetup(DatabaseSession::setup({stops()}));
+    // The session starts all the same, and the table is read as it is.
+    QCOMPARE(single(c, "select concat(id, ':', mesto) from t_zastavky"), QStringLiteral("1:Jihlava"));
+    QCOMPARE(stopColumns(c), QStringLiteral("id int(11), mesto varchar(10)"));
+    QCOMPARE(log.warnings.size(), 1);
+    QVERIFY2(log.warnings.first().startsWith("Trasovka: t_zastavky stays as it is (stops are read without what it lacks): "),
+             qPrintable(log.warnings.first()));
+    QVERIFY2(log.warnings.first().contains("ALTER", Qt::CaseInsensitive), qPrintable(log.warnings.first()));
+    QCOMPARE(log.infos, QStringList());
+
+    // Opened anew, the connection is refused the same and says nothing new.
     c.disconnect();
     c.execute("do 1");
-    QCOMPARE(DatabaseSession::savedLabelWidth(c), width);
+    QCOMPARE(log.warnings.size(), 1);
+    QCOMPARE(stopColumns(c), QStringLiteral("id int(11), mesto varchar(10)"));
 }
 
-void TestDatabaseLayer::vehiclesGetAColumnForEachUnit_data()
+void TestDatabaseLayer::changeMadeMeanwhileByAnotherProgramIsNoRefusal_data()
 {
-    QTest::addColumn<bool>("existed");   // mapa_vozidla was made by an earlier program
-    QTest::addColumn<QString>("before"); // its capacity columns then
-    QTest::addColumn<QString>("rows");   // its vehicles after the first connection, T|VJ|L|KG
-    QTest::newRow("a new database") << false << "" << "";
-    QTest::newRow("made before the L and KG units had totals")
-        << true << "kapacita_t decimal(12,3) DEFAULT NULL, kapacita_vj decimal(12,3) DEFAULT NULL"
-        << "Avia|1AB 2345|24.500|<NULL>|<NULL>|<NULL> Tatra||<NULL>|12.000|<NULL>|<NULL>";
-    QTest::newRow("made before any unit had a total") << true << "" << "";
+    QTest::addColumn<QString>("theirs");  // what the other program adds between our look and our change
+    QTest::addColumn<QStringList>("ours"); // what the session then says it changed
+    QTest::newRow("all of it") << "ADD COLUMN poznamka varchar(40) DEFAULT NULL, ADD COLUMN okres varchar(40) DEFAULT NULL"
+                               << QStringList();
+    QTest::newRow("a part of it")
+        << "ADD COLUMN poznamka varchar(40) DEFAULT NULL"
+        << QStringList{"Trasovka: t_zastavky changed: ADD COLUMN `okres` varchar(40) DEFAULT NULL"};
 }
 
-void TestDatabaseLayer::vehiclesGetAColumnForEachUnit()
+void TestDatabaseLayer::changeMadeMeanwhileByAnotherProgramIsNoRefusal()
 {
-    QFETCH(bool, existed);
-    QFETCH(QString, before);
-    QFETCH(QString, rows);
+    QFETCH(QString, theirs);
+    QFETCH(QStringList, ours);
     TestDatabase db;
-    if (existed) {
-        DbConnection admin(db.params());
-        admin.execute("CREATE TABLE mapa_vozidla (id int(11) NOT NULL AUTO_INCREMENT, nazev varchar(40) NOT NULL, "
-                      "spz varchar(15) NOT NULL DEFAULT '', " + (before.isEmpty() ? QString() : before + ", ")
-                      + "PRIMARY KEY (id), UNIQUE KEY nazev (nazev)) ENGINE=InnoDB DEFAULT CHARSET=cp1250");
-        if (!before.isEmpty())
-            admin.execute("insert into mapa_vozidla (nazev, spz, kapacita_t, kapacita_vj) values "
-                          "('Avia', '1AB 2345', 24.5, NULL), ('Tatra', '', NULL, 12)");
-    }
-    DbConnection c(db.params());
-    c.setSessionSetup(&DatabaseSession::start);
-    const auto columns = [&c] {
-        return single(c, "select group_concat(concat(column_name, ' ', column_type, ' ', is_nullable) "
-                         "order by ordinal_position separator ', ') from information_schema.columns "
-                         "where table_schema = database() and table_name = 'mapa_vozidla'");
+    DbConnection other(db.params());
+    other.execute(kOlderStops);
+    // Asked for the city's width once the session has read the table, the
+    // other program's change comes in: the session's own change of the same
+    // columns is then refused as a duplicate column (1060).
+    bool raced = false;
+    const auto race = [&](DbConnection &) {
+        if (!std::exchange(raced, true))
+            other.execute("ALTER TABLE t_zastavky " + theirs);
+        return 10;
     };
-    QStringList expected{"id int(11) NO", "nazev varchar(40) NO", "spz varchar(15) NO"};
-    for (const TotalUnit &unit : Units::totals())
-        expected.append(DatabaseSession::capacityColumn(unit) + " decimal(12,3) YES");
-    QCOMPARE(columns(), expected.join(", "));
-    // The rows keep their values; a unit new to the table has no limit.
-    QCOMPARE(single(c, "select ifnull(group_concat(concat_ws('|', nazev, spz, ifnull(kapacita_t, '<NULL>'), "
-                       "ifnull(kapacita_vj, '<NULL>'), ifnull(kapacita_l, '<NULL>'), ifnull(kapacita_kg, '<NULL>')) "
-                       "order by nazev separator ' '), '') from mapa_vozidla"),
-             rows);
-    // The next opening leaves the table as it is.
-    c.disconnect();
+    ProgramLog log;
+    DbConnection c(db.params());
+    c.setSessionSetup(DatabaseSession::setup({stops(race)}));
     c.execute("do 1");
-    QCOMPARE(columns(), expected.join(", "));
-
-    // A name is the vehicle's own, whatever the case it is written in.
-    c.execute("insert into mapa_vozidla set nazev = \"Liaz\", spz = \"\"");
-    try {
-        c.execute("insert into mapa_vozidla set nazev = \"LIAZ\", spz = \"\"");
-        QFAIL("a second LIAZ was taken");
-    } catch (const DbError &e) {
-        QCOMPARE(e.code(), 1062u);
-    }
+    QVERIFY(raced);
+    QCOMPARE(stopColumns(c), QStringLiteral("id int(11), mesto varchar(10), poznamka varchar(40), okres varchar(40)"));
+    QCOMPARE(log.warnings, QStringList());
+    QCOMPARE(log.infos, ours);
 }
 
 void TestDatabaseLayer::escapedValuesStayOneValueWithoutBackslashEscapes_data()

@@ -14,6 +14,7 @@
 #include "app/ui/StatusPanels.h"
 #include "data/ui/FilterHeader.h"
 #include "map/ui/MapPageController.h"
+#include "shell/ProgramTables.h"
 #include "support/AppFixture.h"
 #include "support/Prompts.h"
 #include "support/TestFiles.h"
@@ -575,6 +576,16 @@ void TestStartup::mapaVyberIsCreatedOnceAndKept()
     table.open();
     QCOMPARE(table.text("e"), QStringLiteral("InnoDB"));
     QVERIFY2(table.text("c").startsWith("cp1250_"), qPrintable(table.text("c")));
+    // Every table of the program's list is made by the window's session, all
+    // of them InnoDB: a cluster of servers replicates nothing else.
+    for (const SessionTable &declared : programTables()) {
+        DbQuery made(c);
+        made.setSql("select engine as e, table_collation as c from information_schema.tables "
+                    "where table_schema = database() and table_name = '" + declared.name + "'");
+        made.open();
+        QCOMPARE(made.text("e"), QStringLiteral("InnoDB"));
+        QVERIFY2(made.text("c").startsWith("cp1250_"), qPrintable(declared.name + ": " + made.text("c")));
+    }
 
     c.execute("insert into mapa_vyber set identrad = \"1201\", typ = \"OBJ\", cislodokla = \"12345/D01\", "
               "vlozil = \"13.12.2026 10:00:00\", carkod = \"020012345\"");

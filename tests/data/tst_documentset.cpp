@@ -1,8 +1,8 @@
 #include "app/DocumentSet.h"
-#include "app/DatabaseSession.h"
 #include "app/Error.h"
 #include "data/DocumentSetBuilder.h"
 #include "data/VarietyFilter.h"
+#include "map/ManualPlaces.h"
 #include "support/TestDatabase.h"
 
 #include <QScopeGuard>
@@ -190,7 +190,7 @@ void TestDocumentSet::initTestCase()
     m_db = std::make_unique<TestDatabase>();
     m_db->load(QStringLiteral("db/schema.sql"));
     m_db->run(QString::fromUtf8(kSavedListsTable));
-    m_db->run(DatabaseSession::manualPlaceTableLines().join(u'\n'));
+    m_db->run(ManualPlaces::table().createStatement());
     m_db->run(QString::fromUtf8(kDocuments));
 }
 
@@ -208,7 +208,8 @@ void TestDocumentSet::declaredColumnsAreTheSetsOwn_data()
 
 // Every statement names the set's columns through one declaration: each of
 // them is a column of the set the builder makes (the procedure's for
-// orders, the program's own for delivery notes), and no other name passes.
+// orders, the program's own for delivery notes), of the declared type, and
+// no other name passes.
 void TestDocumentSet::declaredColumnsAreTheSetsOwn()
 {
     QFETCH(bool, deliveryNotes);
@@ -220,6 +221,21 @@ void TestDocumentSet::declaredColumnsAreTheSetsOwn()
     q.open();
     QCOMPARE(q.fieldNames(), MapObj::columns());
     QVERIFY(q.recordCount() > 0);
+    // Each with the type it is declared with, which the tests' sets are made of.
+    DbQuery types(*db);
+    types.setSql(MapObj::sql(u"show columns from {table}"));
+    types.open();
+    QStringList made;
+    for (types.first(); !types.eof(); types.next()) {
+        if (MapObj::columns().contains(types.text(QStringLiteral("Field"))))
+            made.append(types.text(QStringLiteral("Field")) + u' ' + types.text(QStringLiteral("Type")));
+    }
+    QStringList declared;
+    for (const QString &name : MapObj::columns())
+        declared.append(name + u' ' + MapObj::type(name));
+    made.sort();
+    declared.sort();
+    QCOMPARE(made, declared);
 
     QCOMPARE(MapObj::sql(u"update {table} set {gps} = null where {odb_psc} = \"1\""),
              QStringLiteral("update _map_obj set gps = null where odb_psc = \"1\""));
@@ -539,7 +555,7 @@ void TestDocumentSet::orderProcedureReceivesExactArguments()
     TestDatabase scratch;
     scratch.load(QStringLiteral("db/schema.sql"));
     scratch.run(QString::fromUtf8(kSavedListsTable));
-    scratch.run(DatabaseSession::manualPlaceTableLines().join(u'\n'));
+    scratch.run(ManualPlaces::table().createStatement());
     scratch.run(QString::fromUtf8(kRecordingProcedure));
     auto connection = scratch.connect();
     DbConnection &db = *connection;

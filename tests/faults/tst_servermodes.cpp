@@ -13,6 +13,7 @@
 
 #include "app/DatabaseSession.h"
 #include "selection/VehicleStore.h"
+#include "shell/ProgramTables.h"
 
 #include <QtTest>
 
@@ -167,9 +168,9 @@ void TestServerModes::vehiclesUnderEachMode()
     }
 
     DbConnection first(db.params());
-    first.setSessionSetup(&DatabaseSession::start);
+    first.setSessionSetup(DatabaseSession::setup(programTables()));
     DbConnection second(db.params());
-    second.setSessionSetup(&DatabaseSession::start);
+    second.setSessionSetup(DatabaseSession::setup(programTables()));
     VehicleStore mine(first);
     VehicleStore theirs(second);
     const QList<Vehicle> before = mine.list();

@@ -7,8 +7,10 @@
 #include "output/ListReport.h"
 #include "output/ReportData.h"
 #include "output/ReportFile.h"
+#include "output/SavedLists.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 namespace trasovka::test {
 
@@ -35,10 +37,23 @@ inline QString label(int row)
     return QStringLiteral("%1/D%2").arg(12345 + row).arg(row % 10, 2, 10, QLatin1Char('0'));
 }
 
-// A list of orders the way the report query gives it (ListReport::fields():
-// mapa_vyber's columns, then those of _map_obj, cislodokla twice). Row i
-// loads (i + 1) * 2.5 of its goods, in T for the first row and every other
-// after it, in VJ for the rest: 45 rows make 1 322,500 T and 1 265,000 VJ.
+// A row of the report query by field name: the saved list's columns, then
+// the document set's (ListReport::fields(), where cislodokla is in both);
+// a field not named stays empty.
+using Values = QMap<QString, QString>;
+inline QStringList reportRow(const Values &savedList, const Values &document)
+{
+    QStringList row;
+    for (const QString &field : SavedLists::columns())
+        row.append(savedList.value(field));
+    for (const QString &field : ListReport::documentFields())
+        row.append(document.value(field));
+    return row;
+}
+
+// A list of orders the way the report query gives it. Row i loads
+// (i + 1) * 2.5 of its goods, in T for the first row and every other after
+// it, in VJ for the rest: 45 rows make 1 322,500 T and 1 265,000 VJ.
 inline ReportData listData(int rows, bool batch, const std::function<QString(int)> &labelOf = label)
 {
     ReportData data;
@@ -46,14 +61,22 @@ inline ReportData listData(int rows, bool batch, const std::function<QString(int
     const QString batchCode = Barcodes::batchBarcode(printTime());
     for (int i = 0; i < rows; ++i) {
         const QString l = labelOf(i);
-        data.rows.append(QStringList{
-            QString::number(i + 1), QString::number(158300 + i), QStringLiteral("OBJ"), l,
-            QStringLiteral("2023-11-05 10:30:15"),
-            batch ? batchCode : Barcodes::documentBarcode(l, QStringLiteral("OBJ")), l.section(u'/', 0, 0),
-            QStringLiteral("D%1").arg(i % 10, 2, 10, QLatin1Char('0')),
-            QStringLiteral("Zemědělské družstvo Žďár č. %1").arg(i + 1), QStringLiteral("591 01"),
-            QStringLiteral("Žďár nad Sázavou"), QStringLiteral("sklad %1").arg(i % 3), QStringLiteral("Pšenice ozimá"),
-            QString::number((i + 1) * 2.5, 'f', 3), i % 2 == 0 ? QStringLiteral("T") : QStringLiteral("VJ")});
+        data.rows.append(reportRow(
+            {{"id", QString::number(i + 1)},
+             {"identrad", QString::number(158300 + i)},
+             {"typ", QStringLiteral("OBJ")},
+             {"cislodokla", l},
+             {"vlozil", QStringLiteral("2023-11-05 10:30:15")},
+             {"carkod", batch ? batchCode : Barcodes::documentBarcode(l, QStringLiteral("OBJ"))}},
+            {{"cislodokla", l.section(u'/', 0, 0)},
+             {"dealer", QStringLiteral("D%1").arg(i % 10, 2, 10, QLatin1Char('0'))},
+             {"odb_podnik", QStringLiteral("Zemědělské družstvo Žďár č. %1").arg(i + 1)},
+             {"odb_psc", QStringLiteral("591 01")},
+             {"odb_posta", QStringLiteral("Žďár nad Sázavou")},
+             {"odb_sklad", QStringLiteral("sklad %1").arg(i % 3)},
+             {"nazevosiva", QStringLiteral("Pšenice ozimá")},
+             {"mnozstvi", QString::number((i + 1) * 2.5, 'f', 3)},
+             {"mj", i % 2 == 0 ? QStringLiteral("T") : QStringLiteral("VJ")}}));
     }
     data.variables.insert(QStringLiteral("typ"), QStringLiteral("'příkazy'"));
     data.variables.insert(QStringLiteral("skupina"), batch ? QStringLiteral("'A'") : QStringLiteral("'N'"));

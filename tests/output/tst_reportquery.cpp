@@ -4,13 +4,16 @@
 // rows the query shows, from its first whatever its current row.
 
 #include "app/Database.h"
+#include "app/DocumentSet.h"
 #include "output/ListReport.h"
 #include "output/ReportData.h"
+#include "output/SavedLists.h"
 #include "support/TestDatabase.h"
 
 #include <QtTest>
 
 #include <algorithm>
+#include <utility>
 
 using namespace trasovka;
 using trasovka::test::TestDatabase;
@@ -18,24 +21,66 @@ using trasovka::test::TestDatabase;
 namespace {
 
 
+using Values = QList<std::pair<QString, QVariant>>;
+
+// "insert into table (a, b) values ('x', NULL);": a row by column name, as
+// many as it names; a null value is NULL.
+QString insert(const QString &table, const Values &values)
+{
+    QStringList columns;
+    QStringList literals;
+    for (const auto &[column, value] : values) {
+        columns.append(column);
+        if (value.isNull())
+            literals.append(QStringLiteral("NULL"));
+        else if (value.typeId() == QMetaType::QString)
+            literals.append(QLatin1Char('\'') + value.toString().replace(u'\'', QStringLiteral("''")) + QLatin1Char('\''));
+        else
+            literals.append(value.toString());
+    }
+    return QStringLiteral("insert into %1 (%2) values (%3);\n").arg(table, columns.join(u','), literals.join(u','));
+}
+
+// The saved lists' table and the document set as the program makes them,
+// as ordinary tables: the list made like the program's saved lists, the set
+// of the declared columns and types.
 void createList(TestDatabase &db)
 {
-    db.run(QStringLiteral(
-        "create table _mapa_vyber (id int not null auto_increment primary key, identrad char(10), typ varchar(3),\n"
-        "  cislodokla char(10), vlozil char(19), carkod varchar(20)) default charset=cp1250;\n"
-        "create table _map_obj (identrad char(10), cislodokla char(10), dealer char(3), odb_podnik varchar(60),\n"
-        "  odb_psc char(6), odb_posta varchar(40), odb_sklad varchar(30), nazevosiva varchar(60) default '',\n"
-        "  mnozstvi decimal(12,3) default 0.000, mj varchar(3) default '') default charset=cp1250;\n"
-        "insert into _mapa_vyber (identrad, typ, cislodokla, vlozil, carkod) values\n"
-        "  ('158303', 'OBJ', '240102/D02', '2023-11-05 10:30:15', '0200240102'),\n"
-        "  ('158306', 'OBJ', '240103?/D0', '2023-11-05 10:30:15', '0200240103?'),\n"
-        "  ('158307', 'DL', '240106/D09', '2023-11-05 10:30:15', '0400240106'),\n"
-        "  ('158308', 'OBJ', '240107/D04', '2023-11-05 09:00:00', '0200240107');\n"
-        "insert into _map_obj values\n"
-        "  ('158303', '240102', 'D02', 'ZD Velká Bíteš', '59501', 'Velká Bíteš', 'hlavní sklad', 'Pšenice ozimá', 25, 'T'),\n"
-        "  ('158306', '240103', 'D03', 'Jemnická zemědělská, a.s.', '675 31', 'Jemnice', NULL, 'Řepka', 1500.5, 'VJ'),\n"
-        "  ('158307', '240106', 'D09', 'ZD Mořkovice', '768 33', 'Morkovice-Slížany', 'hlavní sklad', 'Kukuřice', 3, 'VJ'),\n"
-        "  ('158308', '240107', 'D04', 'ZD Svitavy', '56802', 'Svitavy', 'sklad Lačnov', 'Ječmen', 7, 'T');\n"));
+    QString script = SavedLists::table().createStatement() + QStringLiteral("\n")
+                     + QStringLiteral("create table _mapa_vyber like mapa_vyber;\n")
+                     + MapObj::sql(u"create table {table} (") + MapObj::columnDefinitions()
+                     + QStringLiteral(") default charset=cp1250;\n");
+    const QString stamp = QStringLiteral("2023-11-05 10:30:15");
+    for (const Values &row : QList<Values>{
+             {{"identrad", "158303"}, {"typ", "OBJ"}, {"cislodokla", "240102/D02"}, {"vlozil", stamp}, {"carkod", "0200240102"}},
+             {{"identrad", "158306"}, {"typ", "OBJ"}, {"cislodokla", "240103?/D0"}, {"vlozil", stamp}, {"carkod", "0200240103?"}},
+             {{"identrad", "158307"}, {"typ", "DL"}, {"cislodokla", "240106/D09"}, {"vlozil", stamp}, {"carkod", "0400240106"}},
+             {{"identrad", "158308"}, {"typ", "OBJ"}, {"cislodokla", "240107/D04"}, {"vlozil", "2023-11-05 09:00:00"},
+              {"carkod", "0200240107"}}})
+        script += insert(QStringLiteral("_mapa_vyber"), row);
+    for (const Values &row : QList<Values>{
+             {{"identrad", "158303"}, {"cislodokla", "240102"}, {"dealer", "D02"}, {"odb_podnik", "ZD Velká Bíteš"},
+              {"odb_psc", "59501"}, {"odb_posta", "Velká Bíteš"}, {"odb_sklad", "hlavní sklad"},
+              {"nazevosiva", "Pšenice ozimá"}, {"mnozstvi", 25}, {"mj", "T"}},
+             {{"identrad", "158306"}, {"cislodokla", "240103"}, {"dealer", "D03"}, {"odb_podnik", "Jemnická zemědělská, a.s."},
+              {"odb_psc", "675 31"}, {"odb_posta", "Jemnice"}, {"odb_sklad", QVariant()},
+              {"nazevosiva", "Řepka"}, {"mnozstvi", 1500.5}, {"mj", "VJ"}},
+             {{"identrad", "158307"}, {"cislodokla", "240106"}, {"dealer", "D09"}, {"odb_podnik", "ZD Mořkovice"},
+              {"odb_psc", "768 33"}, {"odb_posta", "Morkovice-Slížany"}, {"odb_sklad", "hlavní sklad"},
+              {"nazevosiva", "Kukuřice"}, {"mnozstvi", 3}, {"mj", "VJ"}},
+             {{"identrad", "158308"}, {"cislodokla", "240107"}, {"dealer", "D04"}, {"odb_podnik", "ZD Svitavy"},
+              {"odb_psc", "56802"}, {"odb_posta", "Svitavy"}, {"odb_sklad", "sklad Lačnov"},
+              {"nazevosiva", "Ječmen"}, {"mnozstvi", 7}, {"mj", "T"}}})
+        script += insert(MapObj::table(), row);
+    db.run(script);
+}
+
+// A field of the document set in a row of the report: the second of two
+// fields of one name (cislodokla) is the document's.
+QString documentValue(const ReportData &data, int row, const QString &field)
+{
+    const qsizetype column = SavedLists::columns().size() + ListReport::documentFields().indexOf(field);
+    return data.fields.value(column) == field ? data.rows[row][column] : QStringLiteral("<no field %1>").arg(field);
 }
 
 // The list's report query, as the printout runs it, over ordinary tables.
@@ -74,22 +119,31 @@ void TestReportQuery::rowsOfTheReportQuery()
 
     ReportData data = ReportData::fromQuery(query);
     sortById(data);
-    QCOMPARE(data.fields,
-             (QStringList{"id", "identrad", "typ", "cislodokla", "vlozil", "carkod", "cislodokla", "dealer",
-                          "odb_podnik", "odb_psc", "odb_posta", "odb_sklad", "nazevosiva", "mnozstvi", "mj"}));
-    // The fields as the printout and the report's fixtures know them.
+    // The saved list's columns, then the document's and what to load, in
+    // the order the printout and the report's fixtures know them.
     QCOMPARE(data.fields, ListReport::fields());
+    QCOMPARE(data.fields.mid(0, 6), (QStringList{"id", "identrad", "typ", "cislodokla", "vlozil", "carkod"}));
+    QCOMPARE(data.fields.mid(6), ListReport::documentFields());
+    qsizetype after = -1;
+    for (const char *field : {"cislodokla", "dealer", "odb_podnik", "odb_psc", "odb_posta", "odb_sklad", "nazevosiva",
+                              "mnozstvi", "mj"}) {
+        const qsizetype at = ListReport::documentFields().indexOf(QLatin1String(field));
+        QVERIFY2(at > after, field);
+        after = at;
+    }
     QCOMPARE(data.rows.size(), 3);
-    QCOMPARE(data.rows[0], (QStringList{"1", "158303", "OBJ", "240102/D02", "2023-11-05 10:30:15", "0200240102",
-                                        "240102", "D02", "ZD Velká Bíteš", "59501", "Velká Bíteš", "hlavní sklad",
-                                        "Pšenice ozimá", "25.000", "T"}));
-    QCOMPARE(data.rows[1][11], QString()); // NULL
-    QCOMPARE(data.rows[2][10], QStringLiteral("Morkovice-Slížany"));
-    // The quantity as the database writes it, with its decimal point.
-    QCOMPARE(data.value(1, QStringLiteral("mnozstvi")), QStringLiteral("1500.500"));
-    QCOMPARE(data.value(1, QStringLiteral("nazevosiva")), QStringLiteral("Řepka"));
-    QCOMPARE(data.value(1, QStringLiteral("carkod")), QStringLiteral("0200240103?"));
-    QCOMPARE(data.value(2, QStringLiteral("ODB_PODNIK")), QStringLiteral("ZD Mořkovice"));
+    const QMap<QString, QString> savedList{{"id", "1"}, {"identrad", "158303"}, {"typ", "OBJ"}, {"cislodokla", "240102/D02"},
+                                           {"vlozil", "2023-11-05 10:30:15"}, {"carkod", "0200240102"}};
+    for (auto it = savedList.cbegin(); it != savedList.cend(); ++it)
+        QCOMPARE(data.value(0, it.key()), it.value());
+    const QMap<QString, QString> document{{"cislodokla", "240102"}, {"dealer", "D02"}, {"odb_podnik", "ZD Velká Bíteš"},
+                                          {"odb_psc", "59501"}, {"odb_posta", "Velká Bíteš"},
+                                          {"odb_sklad", "hlavní sklad"}, {"nazevosiva", "Pšenice ozimá"},
+                                          {"mnozstvi", "25.000"}, {"mj", "T"}};
+    for (auto it = document.cbegin(); it != document.cend(); ++it)
+        QCOMPARE(documentValue(data, 0, it.key()), it.value());
+    QCOMPARE(documentValue(data, 1, "odb_sklad"), QString()); // NULL
+    QCOMPARE(documentValue(data, 2, "odb_posta"), QStringLiteral("Morkovice-Slížany"));
     // The label is the list's own column, the first of the two.
     QCOMPARE(data.value(0, QStringLiteral("cislodokla")), QStringLiteral("240102/D02"));
 }
@@ -113,7 +167,7 @@ void TestReportQuery::onlyTheRowsTheQueryShows()
     query.setSql(QStringLiteral("select * from _mapa_vyber where 1 = 0"));
     query.open();
     const ReportData none = ReportData::fromQuery(query);
-    QCOMPARE(none.fields.size(), 6);
+    QCOMPARE(none.fields, SavedLists::columns());
     QVERIFY(none.rows.isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
 #include "selection/VehicleStore.h"
+#include "shell/ProgramTables.h"
 #include "support/Desk.h"
 #include "support/Prompts.h"
 #include "support/TestDatabase.h"
@@ -58,7 +59,7 @@ QStringList stored(DbConnection &c)
     for (q.first(); !q.eof(); q.next()) {
         QStringList cells{q.text(QStringLiteral("nazev")), q.text(QStringLiteral("spz"))};
         for (const TotalUnit &unit : Units::totals()) {
-            const QString column = DatabaseSession::capacityColumn(unit);
+            const QString column = VehicleStore::capacityColumn(unit);
             cells.append(q.isNull(column) ? QStringLiteral("NULL") : q.text(column));
         }
         rows.append(cells.join(u'|'));
@@ -164,7 +165,7 @@ void TestVehicleDesk::init()
     m_db->load(QStringLiteral("db/schema.sql"));
     m_db->run(QString::fromUtf8(kDocuments));
     m_other = std::make_unique<DbConnection>(m_db->params());
-    m_other->setSessionSetup(&DatabaseSession::start);
+    m_other->setSessionSetup(DatabaseSession::setup(programTables()));
 }
 
 void TestVehicleDesk::cleanup()

@@ -3,6 +3,7 @@
 #include "app/DatabaseSession.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
+#include "shell/ProgramTables.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,7 +14,7 @@ namespace trasovka::test {
 
 Desk::Desk(const DbParams &params) : connection(params)
 {
-    connection.setSessionSetup(&DatabaseSession::start);
+    connection.setSessionSetup(DatabaseSession::setup(programTables()));
     documents = std::make_unique<DocumentCommands>(connection, &header);
     prehld = std::make_unique<Tprehld>(connection, overview, distances);
     selection = std::make_unique<MarkerSelection>(connection, overview);

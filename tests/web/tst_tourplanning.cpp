@@ -115,7 +115,7 @@ private slots:
         m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"), QStringLiteral("Třebíč"));
         m_db = std::make_unique<test::TestDatabase>();
         m_connection = m_db->connect();
-        DatabaseSession::start(*m_connection); // the program's tables, mapa_km among them
+        DatabaseSession::start(*m_connection, {DistanceCache::table()});
         m_cache = std::make_unique<DistanceCache>(*m_connection);
         Clock::setFixed(QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
     }
@@ -404,8 +404,8 @@ private slots:
         m_connection->execute(QStringLiteral("insert into mapa_km values ('Trebic,Cesko', '49.2455,15.7696', 6200, 400, "
                                              "'2026-11-30 08:00:00'), ('49.2455,15.7696', 'Trebic,Cesko', 6100, 400, "
                                              "'2026-11-30 08:00:00')"));
-        DatabaseSession::addLegProviders(*m_connection);
-        DatabaseSession::addLegProviders(*m_connection); // once is enough
+        DatabaseSession::makeTable(*m_connection, DistanceCache::table());
+        DatabaseSession::makeTable(*m_connection, DistanceCache::table()); // once is enough
         QCOMPARE(storedLegs().size(), 2);
         QCOMPARE(scalar(QStringLiteral("select group_concat(distinct poskytovatel) from mapa_km")), QStringLiteral("google"));
 

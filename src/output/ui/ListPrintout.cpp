@@ -1,7 +1,6 @@
 #include "output/ui/ListPrintout.h"
 
 #include "app/Clock.h"
-#include "app/DatabaseSession.h"
 #include "app/Error.h"
 #include "app/TextHelpers.h"
 #include "app/UserFiles.h"
@@ -11,6 +10,7 @@
 #include "output/ListReport.h"
 #include "output/ReportData.h"
 #include "output/ReportFile.h"
+#include "output/SavedLists.h"
 #include "output/ui/ReportWindows.h"
 #include "selection/Overview.h"
 #include "selection/VehicleLoad.h"
@@ -153,7 +153,7 @@ void ListPrintout::run()
     m_connection.requireSessionTables();
     // A label the saved lists cannot take whole would stop the save at the
     // end, or be cut without a word: refused before anything is written.
-    if (const QString refusal = labelsTooLong(m_overview.entries(), DatabaseSession::savedLabelWidth(m_connection));
+    if (const QString refusal = labelsTooLong(m_overview.entries(), SavedLists::savedLabelWidth(m_connection));
         !refusal.isEmpty()) {
         ShowError(refusal, kCaptionText);
         return;

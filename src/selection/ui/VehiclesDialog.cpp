@@ -1,6 +1,5 @@
 #include "selection/ui/VehiclesDialog.h"
 
-#include "app/DatabaseSession.h"
 #include "app/Units.h"
 #include "app/ui/AppIcon.h"
 #include "app/ui/MessageBoxes.h"
@@ -50,7 +49,7 @@ VehiclesDialog::VehiclesDialog(DbConnection &connection, QWidget *parent)
     auto *form = new QFormLayout;
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("nameEdit"));
-    m_name->setMaxLength(DatabaseSession::kVehicleNameLength + 20); // longer is refused with a word, not cut
+    m_name->setMaxLength(VehicleStore::kNameLength + 20); // longer is refused with a word, not cut
     form->addRow(QStringLiteral("&Název:"), m_name);
     m_registration = new QLineEdit(this);
     m_registration->setObjectName(QStringLiteral("registrationEdit"));
