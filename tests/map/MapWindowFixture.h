@@ -38,14 +38,6 @@ public:
 // The page script that tells that the Leaflet page has drawn all its places.
 inline const QString kPlacesDrawn = QStringLiteral("typeof placesDone !== 'undefined' && placesDone === true");
 
-inline QString leafletDir()
-{
-    const QString fromEnv = qEnvironmentVariable("TRASOVKA_LEAFLET_DIR");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/leaflet"));
-}
-
 // What the shipped template draws the countries from when no tile comes, as
 // scripts/install-leaflet.sh puts it beside Leaflet.
 inline const QStringList kOfflineMapFiles{QStringLiteral("topojson-client/topojson-client.min.js"),
