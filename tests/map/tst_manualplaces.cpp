@@ -70,7 +70,6 @@ void TestManualPlaces::initTestCase()
 {
     if (!QFileInfo::exists(leafletDir() + QStringLiteral("/leaflet.js")))
         QSKIP("Leaflet is not installed beside the program (scripts/install-deps.sh)");
-    qputenv("no_proxy", "127.0.0.1,localhost");
     m_engine = std::make_unique<BrowserEngine>();
     m_engine->profile()->setUrlRequestInterceptor(&m_interceptor);
 }

@@ -101,8 +101,6 @@ class TestOfflineMap : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_server.addPage(QStringLiteral("/tile.png"), tilePng(), "image/png");
         QVERIFY(m_server.isRunning());
         m_engine = std::make_unique<BrowserEngine>();

@@ -21,8 +21,6 @@ class TestTourMap : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_engine = std::make_unique<BrowserEngine>();
         m_engine->profile()->setUrlRequestInterceptor(&m_interceptor);
     }

@@ -116,8 +116,6 @@ class TestGeocodingWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_engine = std::make_unique<BrowserEngine>();
     }
     void cleanupTestCase() { m_engine.reset(); }
