@@ -6,6 +6,7 @@
 #include "selection/Overview.h"
 #include "selection/ui/Prehld.h"
 #include "support/Parts.h"
+#include "support/PrintQuestions.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -18,15 +19,6 @@
 namespace trasovka::test {
 
 namespace {
-
-// The questions of the printing commands, answered as a dispatcher who only
-// looks at the list answers them; a test answers otherwise by name. A new
-// question in these commands is a line here.
-const std::pair<const char *, MessageBox::Button> kPrintQuestions[] = {
-    {"Tisk caroveho kodu jako davku", MessageBox::No}, // a barcode for each document
-    {"Vytisknout také trasový list?", MessageBox::No},
-    {"Uložit seznam?", MessageBox::No},
-};
 
 const QString kSaveQuestion = QStringLiteral("Uložit seznam?");
 
@@ -48,8 +40,8 @@ QByteArray WindowDesk::ordersOfCentre12()
 
 WindowDesk::WindowDesk(QWebEngineProfile *profile) : m_profile(profile)
 {
-    for (const auto &[question, button] : kPrintQuestions)
-        m_answers.append({QString::fromUtf8(question), button});
+    for (const PrintQuestion &question : kPrintQuestions)
+        m_answers.append({QString::fromUtf8(question.text), question.answer});
     MessageBox::setHandler([this](const MessageBox::Request &box) { return answerTo(box); });
     ModalDialogs::setStandingAnswer(QStringLiteral("ReportPreview"), [this](QDialog *dialog) {
         if (m_preview)

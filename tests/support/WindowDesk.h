@@ -6,7 +6,7 @@
 // A question (a box with more buttons than OK) is answered from the desk's
 // table: the question's text, or its start, and the button. The printing
 // commands' usual questions have their answers in one place
-// (WindowDesk.cpp, kPrintQuestions); a test changes one by name,
+// (PrintQuestions.h, kPrintQuestions); a test changes one by name,
 // answer("Uložit seznam?", MessageBox::Yes). A question the table does not
 // know fails the test with its text and is answered with its escape button,
 // so the command ends instead of waiting for a screen. A box that only says
