@@ -76,6 +76,12 @@ void WindowDesk::useShippedPage()
 
 void WindowDesk::open(const QByteArray &header)
 {
+    make(header);
+    QVERIFY(show());
+}
+
+void WindowDesk::make(const QByteArray &header)
+{
     QByteArray ini = "[TRuzaZeduzovFrm]\n" + header + "\n";
     if (m_standIn) {
         const ServiceSettings s = m_osrm ? m_standIn->osrmSettings() : m_standIn->settings();
@@ -85,8 +91,12 @@ void WindowDesk::open(const QByteArray &header)
     }
     app.writeProgramIni(ini);
     m_windows = app.makeWindows(m_profile);
+}
+
+bool WindowDesk::show()
+{
     main()->show();
-    QTRY_VERIFY_WITH_TIMEOUT(part(main(), "NavControlPnl")->isEnabled(), 20000);
+    return QTest::qWaitFor([this] { return part(main(), "NavControlPnl")->isEnabled(); }, 20000);
 }
 
 bool WindowDesk::placesDrawn()

@@ -69,6 +69,11 @@ public:
     // the stand-in's services) and shows the main window; waits until the
     // header can be used.
     void open(const QByteArray &header = ordersOfCentre12());
+    // open() in its two halves, for what a test does between them: the
+    // windows made (the INI written), then shown, with whether the header
+    // came to be usable.
+    void make(const QByteArray &header = ordersOfCentre12());
+    bool show();
     // Whether the shipped page has drawn its places (at most 60 s).
     bool placesDrawn();
     // Closes the main window as the user does, browser first, and lets the
