@@ -83,8 +83,10 @@ void WindowDesk::open(const QByteArray &header)
 void WindowDesk::make(const QByteArray &header)
 {
     QByteArray ini = "[TRuzaZeduzovFrm]\n" + header + "\n";
-    if (m_standIn) {
-        const ServiceSettings s = m_osrm ? m_standIn->osrmSettings() : m_standIn->settings();
+    if (m_standIn || m_services) {
+        const ServiceSettings s = m_services ? *m_services
+                                  : m_osrm   ? m_standIn->osrmSettings()
+                                             : m_standIn->settings();
         ini += "[Services]\nGeocodingUrl=" + s.geocodingUrl.toUtf8() + "\nDistanceMatrixUrl="
                + s.distanceMatrixUrl.toUtf8() + "\nApiKey=" + s.apiKey.toUtf8() + "\nBrowserApiKey=" + s.apiKey.toUtf8()
                + "\nDistanceProvider=" + s.distanceProvider.toUtf8() + "\n";

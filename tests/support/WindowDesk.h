@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -62,6 +63,9 @@ public:
     ServiceStub &standIn();
     // Road distances from the stand-in's OSRM table service instead.
     void useOsrm() { m_osrm = true; }
+    // These services in place of the stand-in's as they are (one moved where
+    // nobody listens, say).
+    void useServices(const ServiceSettings &services) { m_services = services; }
     // The page, its Leaflet and the route sheet's template as the program
     // ships them.
     void useShippedPage();
@@ -123,6 +127,7 @@ private:
     QWebEngineProfile *m_profile;
     std::unique_ptr<ServiceStub> m_standIn;
     bool m_osrm = false;
+    std::optional<ServiceSettings> m_services;
     QList<std::pair<QString, MessageBox::Button>> m_answers;
     QStringList m_unanswered;
     Preview m_preview;
