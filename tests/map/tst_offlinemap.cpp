@@ -128,7 +128,7 @@ private:
     QImage snapshot(MapWindow &m)
     {
         QImage image;
-        browser(m.w.get())->TakeSnapshot(image);
+        browser(m.w)->TakeSnapshot(image);
         return image;
     }
 
@@ -151,8 +151,8 @@ private:
 
 void TestOfflineMap::countriesStandInForFailedTiles()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !m.useOfflineMapFiles())
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     QVERIFY(showPlaces(m));
@@ -188,8 +188,8 @@ void TestOfflineMap::countriesStandInForFailedTiles()
 
 void TestOfflineMap::noCountriesWhileTilesCome()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !m.useOfflineMapFiles())
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     m_interceptor.serveTiles(m_server.url(QStringLiteral("/tile.png")));
@@ -207,8 +207,8 @@ void TestOfflineMap::noCountriesWhileTilesCome()
 
 void TestOfflineMap::countriesGoWhenTilesCome()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !m.useOfflineMapFiles())
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     QVERIFY(showPlaces(m));
@@ -253,8 +253,8 @@ void TestOfflineMap::pageWithoutTheCountriesShowsThePlaces()
 {
     QFETCH(QStringList, files);
     QFETCH(QByteArray, atlas);
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !QFileInfo::exists(besideLeaflet(kOfflineMapFiles[0])))
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     for (const QString &file : std::as_const(files)) {

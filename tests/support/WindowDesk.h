@@ -48,8 +48,10 @@ public:
     // The header as the windows are opened by default: orders of centre 12.
     static QByteArray ordersOfCentre12();
 
-    // A fresh database with the schema; nothing is shown until open().
-    explicit WindowDesk(QWebEngineProfile *profile);
+    // A fresh database with the schema; nothing is shown until open(). The
+    // windows' browser engine profile may come later, before make().
+    explicit WindowDesk(QWebEngineProfile *profile = nullptr);
+    void setProfile(QWebEngineProfile *profile) { m_profile = profile; }
     ~WindowDesk();
     WindowDesk(const WindowDesk &) = delete;
     WindowDesk &operator=(const WindowDesk &) = delete;
