@@ -151,7 +151,6 @@ MessageBox::Button WindowDesk::answerTo(const MessageBox::Request &box)
     for (auto it = m_answers.crbegin(); it != m_answers.crend(); ++it)
         if (box.text.startsWith(it->first))
             return it->second;
-    m_unanswered.append(box.text);
     QTest::qFail(qPrintable(QStringLiteral("A question the desk has no answer for: \"%1\"").arg(box.text)), __FILE__,
                  __LINE__);
     return escapeButton(box);

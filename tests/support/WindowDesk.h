@@ -68,8 +68,7 @@ public:
     // These services in place of the stand-in's as they are (one moved where
     // nobody listens, say).
     void useServices(const ServiceSettings &services) { m_services = services; }
-    // The page, its Leaflet and the route sheet's template as the program
-    // ships them.
+    // The map page and its Leaflet as the program ships them.
     void useShippedPage();
     // Writes the program's INI (the header's values under [TRuzaZeduzovFrm],
     // the stand-in's services) and shows the main window; waits until the
@@ -97,8 +96,6 @@ public:
     // The answer to the question that is, or starts with, this text, from now
     // on (until answered otherwise).
     void answer(const QString &question, MessageBox::Button button);
-    // The questions that came without an answer (each has failed the test).
-    QStringList unanswered() const { return m_unanswered; }
 
     // --- the dispatcher's steps --------------------------------------------
     using Preview = std::function<void(ReportPreview &)>;
@@ -131,7 +128,6 @@ private:
     bool m_osrm = false;
     std::optional<ServiceSettings> m_services;
     QList<std::pair<QString, MessageBox::Button>> m_answers;
-    QStringList m_unanswered;
     Preview m_preview;
     std::unique_ptr<ProgramWindows> m_windows;
 };
