@@ -5,15 +5,19 @@
 #include "app/TextHelpers.h"
 #include "app/ui/FileDialogs.h"
 #include "app/ui/MessageBoxes.h"
+#include "app/ui/ModalDialogs.h"
 #include "app/ui/PrintPreview.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace trasovka;
 
@@ -26,6 +30,7 @@ private slots:
         MessageBox::resetSeam();
         FileDialog::resetSeam();
         PrintPreview::resetSeam();
+        ModalDialogs::resetSeam();
         setDesktopOpener({});
     }
 
@@ -69,6 +74,37 @@ private slots:
         QCOMPARE(AskYesNoCancel(QStringLiteral("c"), QStringLiteral("T")), int(IdCancel));
         QCOMPARE(seen, QStringList{QStringLiteral("c")});
         QCOMPARE(MessageBox::answered().size(), 3);
+    }
+
+    // A standing answer takes every dialog of its name that has no queued
+    // answer, shown and without a loop of its own; taken back, none.
+    void standingAnswersTakeEveryDialogOfTheirName()
+    {
+        QStringList seen;
+        const auto dialog = [](const QString &name) {
+            auto d = std::make_unique<QDialog>();
+            d->setObjectName(name);
+            return d;
+        };
+        ModalDialogs::setStandingAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
+            seen.append(d->isVisible() ? QStringLiteral("standing, shown") : QStringLiteral("standing"));
+            return 7;
+        });
+        ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *) {
+            seen.append(QStringLiteral("queued"));
+            return 3;
+        });
+        QCOMPARE(ModalDialogs::exec(dialog(QStringLiteral("ReportPreview")).get()), 3);
+        QCOMPARE(ModalDialogs::exec(dialog(QStringLiteral("ReportPreview")).get()), 7);
+        QCOMPARE(ModalDialogs::exec(dialog(QStringLiteral("ReportPreview")).get()), 7);
+        QCOMPARE(seen, (QStringList{"queued", "standing, shown", "standing, shown"}));
+        QCOMPARE(ModalDialogs::answered(), (QStringList{"ReportPreview", "ReportPreview", "ReportPreview"}));
+
+        // An empty answer takes it back.
+        ModalDialogs::setStandingAnswer(QStringLiteral("ReportPreview"), {});
+        ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 2; });
+        QCOMPARE(ModalDialogs::exec(dialog(QStringLiteral("ReportPreview")).get()), 2);
+        QCOMPARE(seen.size(), 3);
     }
 
     void errorsOfCommandsReachTheSeam()

@@ -199,13 +199,6 @@ class TestServerHeaders : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The loopback servers must be reached directly whatever proxy the machine uses.
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
-    }
-
     // The lists hold exactly what went over the wire, in its order.
     void headRequestAndReply_data()
     {

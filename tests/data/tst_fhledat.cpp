@@ -4,6 +4,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<DbConnection> m_connection;
     std::unique_ptr<VarietyList> m_list;
     std::unique_ptr<TFhledat> m_dialog;
+    // The list shown, narrowed and shown whole again keeps Qt's rules of a model.
+    std::unique_ptr<QAbstractItemModelTester> m_modelRules;
 };
 
 namespace {
@@ -100,10 +103,13 @@ void TestFhledat::init()
     QVERIFY(m_list->build(header));
     m_dialog = std::make_unique<TFhledat>(*m_list);
     m_dialog->setTag(1);
+    m_modelRules = std::make_unique<QAbstractItemModelTester>(part<QTableView>(m_dialog.get(), "DBGrid1")->model(),
+                                                              QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void TestFhledat::cleanup()
 {
+    m_modelRules.reset();
     m_dialog.reset();
     m_list.reset();
 }

@@ -12,8 +12,7 @@
 #include "data/ui/RadioGroup.h"
 #include "map/MapWindowFixture.h"
 #include "selection/Overview.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
+#include "support/WindowDesk.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,32 +163,30 @@ void whenDialogShows(TFhledat *dialog, DialogAction action, const QString &phras
     new DialogDriver(dialog, action, phrase, seen);
 }
 
-// The main window on the documents above, with its variety dialog, shown and
-// ready for input (the browser exists).
+// The program's windows on the documents above, the main window with its
+// variety dialog, shown and ready for input (the browser exists).
 struct MainWindowWithDialog {
     // shippedMap: the page of the template the program ships, with Leaflet
     // beside it, instead of the small one that knows no chosen look.
-    explicit MainWindowWithDialog(QWebEngineProfile *profile, bool shippedMap = false)
+    explicit MainWindowWithDialog(QWebEngineProfile *profile, bool shippedMap = false) : desk(profile), app(desk.app)
     {
         app.db.run(kDocuments);
-        if (shippedMap) {
-            app.writeTemplate(readFile(TestDatabase::sourceDir() + QStringLiteral("/resources/script.txt")));
-            QDir().mkpath(app.path(QStringLiteral("leaflet")));
-            for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
-                QFile::copy(leafletDir() + u'/' + name, app.path(QStringLiteral("leaflet/") + name));
-        }
-        w = app.makeWindow(profile);
-        dialog = std::make_unique<TFhledat>(w->varietyList());
-        w->setVarietyDialog(dialog.get());
-        written = std::make_unique<QSignalSpy>(w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        if (shippedMap)
+            desk.useShippedPage();
+        // The header as a first start finds it: nothing stored.
+        desk.make(QByteArray());
+        w = desk.main();
+        dialog = desk.windows().Fhledat();
+        written = std::make_unique<QSignalSpy>(w, &TRuzaZeduzovFrm::mapPageWritten);
     }
-    bool shown()
+    bool shown() { return desk.show(); }
+    // The boxes from here on.
+    Prompts &prompts()
     {
-        w->show();
-        return QTest::qWaitFor(
-            [this] { return w->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(); }, 20000);
+        desk.prompts.clear();
+        return desk.prompts;
     }
-    FilterHeader *header() const { return test::header(w.get()); }
+    FilterHeader *header() const { return test::header(w); }
     QString varietyCondition() const
     {
         return w->findChild<DocumentCommands *>(QStringLiteral("documentCommands"))->varietyCondition();
@@ -210,9 +207,10 @@ struct MainWindowWithDialog {
         part<QPushButton>(header(), "suiButton1")->click();
         return setOnNextPage();
     }
-    AppFixture app;
-    std::unique_ptr<TRuzaZeduzovFrm> w;
-    std::unique_ptr<TFhledat> dialog;
+    WindowDesk desk;
+    AppFixture &app;
+    TRuzaZeduzovFrm *w = nullptr;
+    TFhledat *dialog = nullptr;
     std::unique_ptr<QSignalSpy> written;
 };
 
@@ -252,16 +250,16 @@ void TestRefresh::patienceTextCoversTheRebuild()
     if (failing)
         m.app.db.run("DROP TABLE obj");
 
-    Prompts prompts;
+    Prompts &prompts = m.prompts();
     // A zero timer runs in the first pass of the event loop, which the command
     // makes before it starts the rebuild, so it sees what is drawn meanwhile.
     QString duringRebuild;
-    QTimer::singleShot(0, w.get(), [&] { duringRebuild = panel(w.get(), 3); });
+    QTimer::singleShot(0, w, [&] { duringRebuild = panel(w, 3); });
     m.written->clear();
     part<QPushButton>(m.header(), "suiButton1")->click();
 
     QCOMPARE(duringRebuild, QStringLiteral("STRPENÍ - GENERACE"));
-    QCOMPARE(panel(w.get(), 3), QString());
+    QCOMPARE(panel(w, 3), QString());
     if (failing) {
         QCOMPARE(prompts.count(), 1);
         QVERIFY2(prompts.texts().first().contains(QStringLiteral("obj")), qPrintable(prompts.texts().first()));
@@ -303,7 +301,7 @@ void TestRefresh::centresAreReadBeforeTheRefresh()
     for (const Case &c : cases) {
         const QByteArray what = "centres \"" + c.typed.toUtf8() + '"';
         part<QLineEdit>(m.header(), "suiEdit1")->setText(c.typed);
-        Prompts prompts;
+        Prompts &prompts = m.prompts();
         rebuilds.clear();
         if (c.message.isEmpty()) {
             QVERIFY2(m.refresh() == c.set, what.constData());
@@ -315,7 +313,7 @@ void TestRefresh::centresAreReadBeforeTheRefresh()
             QCOMPARE(prompts.captions(), QStringList{QStringLiteral("Trasovka")});
             // Nothing was started: the map keeps the set it has, the box its text.
             QVERIFY2(rebuilds.isEmpty(), what.constData());
-            QCOMPARE(panel(w.get(), 3), QString());
+            QCOMPARE(panel(w, 3), QString());
             QCOMPARE(part<QLineEdit>(m.header(), "suiEdit1")->text(), c.typed);
         }
     }
@@ -361,7 +359,7 @@ void TestRefresh::varietyFilter()
     auto &dialog = *m.dialog;
 
     part<QLineEdit>(m.header(), "suiEdit1")->setText(centres);
-    Prompts prompts;
+    Prompts &prompts = m.prompts();
     DialogSeen seen;
     whenDialogShows(&dialog, DialogAction(action), phrase, &seen);
     part<QCheckBox>(m.header(), "suiCheckBox1")->click();
@@ -402,7 +400,7 @@ void TestRefresh::pickTakesEffectAtTheNextRefreshOnly()
     QCOMPARE(seen.rowsWhenTaken, 1);
     QVERIFY(part<QCheckBox>(m.header(), "suiCheckBox1")->isChecked());
     // Choosing does not refresh by itself: no page is due, none comes.
-    QVERIFY(!timer(w.get(), "Timer2")->isActive());
+    QVERIFY(!timer(w, "Timer2")->isActive());
     QTest::qWait(500); // longer than the map page timer
     QCOMPARE(m.written->count(), 0);
     QCOMPARE(documentSet(m.pageFile()), (QStringList{"101", "103", "105", "107"}));
@@ -437,14 +435,14 @@ void TestRefresh::chosenPlacesStayOnTheMapWhateverTheFilter()
     auto &w = m.w;
     part<QLineEdit>(m.header(), "suiEdit1")->setText(QStringLiteral("12"));
     QCOMPARE(m.refresh(), (QStringList{"101", "103", "105", "107"}));
-    QWebEnginePage *page = browser(w.get())->mainPage();
+    QWebEnginePage *page = browser(w)->mainPage();
     QTRY_VERIFY_WITH_TIMEOUT(evalJs(page, kPlacesDrawn).toBool(), 30000);
     w->ukaz(QStringLiteral("A105"));
     w->ukaz(QStringLiteral("A107"));
     QCOMPARE(w->overview().prehlos(), (QStringList{"105", "107"}));
 
     DialogSeen seen;
-    whenDialogShows(m.dialog.get(), DialogAction::TypeAndTake, QStringLiteral("bohem"), &seen);
+    whenDialogShows(m.dialog, DialogAction::TypeAndTake, QStringLiteral("bohem"), &seen);
     part<QCheckBox>(m.header(), "suiCheckBox1")->click();
     QCOMPARE(seen.rowsWhenTaken, 1);
     QCOMPARE(m.refresh(), (QStringList{"101", "103", "105", "107"}));
@@ -495,9 +493,9 @@ void TestRefresh::storedFilterAsksBeforeTheFirstSet()
     MainWindowWithDialog m(m_engine->profile());
     // The condition itself is not stored, only the tick: the start asks again.
     m.app.writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiCheckBox1_Checked=True\n");
-    Prompts prompts;
+    Prompts &prompts = m.prompts();
     DialogSeen seen;
-    whenDialogShows(m.dialog.get(), DialogAction(action), phrase, &seen);
+    whenDialogShows(m.dialog, DialogAction(action), phrase, &seen);
     QVERIFY(m.shown());
     auto &w = m.w;
 
@@ -529,7 +527,7 @@ void TestRefresh::mapTypeWaitsForTheNextPage()
     QTest::mouseClick(mapType->button(1), Qt::LeftButton, {}, QPoint(8, mapType->button(1)->height() / 2));
     QCOMPARE(mapType->itemIndex(), 1);
     QCoreApplication::processEvents();
-    QVERIFY(!timer(w.get(), "Timer2")->isActive());
+    QVERIFY(!timer(w, "Timer2")->isActive());
     QCOMPARE(written.count(), 0);
     QVERIFY(page().contains(QStringLiteral("\"roadmap\"")));
 

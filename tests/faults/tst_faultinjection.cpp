@@ -196,8 +196,6 @@ private:
 
 void TestFaultInjection::initTestCase()
 {
-    qputenv("no_proxy", "127.0.0.1,localhost");
-    qputenv("NO_PROXY", "127.0.0.1,localhost");
     QVERIFY(m_server.start());
     // Every test database of this run lives on the server it kills.
     qputenv("TRASOVKA_TEST_DB_PORT", QByteArray::number(m_server.port()));

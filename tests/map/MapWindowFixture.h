@@ -6,6 +6,7 @@
 #include "app/Database.h"
 #include "map/ui/MapPageController.h"
 #include "support/AppFixture.h"
+#include "support/WindowDesk.h"
 #include "web/stub/ServiceStub.h"
 
 #include <QCoreApplication>
@@ -37,14 +38,6 @@ public:
 
 // The page script that tells that the Leaflet page has drawn all its places.
 inline const QString kPlacesDrawn = QStringLiteral("typeof placesDone !== 'undefined' && placesDone === true");
-
-inline QString leafletDir()
-{
-    const QString fromEnv = qEnvironmentVariable("TRASOVKA_LEAFLET_DIR");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/leaflet"));
-}
 
 // What the shipped template draws the countries from when no tile comes, as
 // scripts/install-leaflet.sh puts it beside Leaflet.
@@ -101,20 +94,16 @@ inline QByteArray headerValues(bool showStore = false, const QString &store = QS
         .toUtf8();
 }
 
-// The main window on a fresh database, its map services sent to the loopback
-// stand-in (which knows no place until told), its prompts answered.
+// The program's windows on a fresh database, their map services sent to the
+// loopback stand-in (which knows no place until told), their questions
+// answered by name (the window desk).
 class MapWindow {
 public:
     explicit MapWindow(const QByteArray &header = headerValues(), const QString &apiKey = QStringLiteral("stub-key"))
+        : stub(desk.standIn()), app(desk.app), prompts(desk.prompts), m_header(header)
     {
-        stub.start();
-        const ServiceSettings s = stub.settings(apiKey);
         // The built-in page gets the browser's key; here both are the one given.
-        app.writeProgramIni(
-            QStringLiteral("[Services]\nGeocodingUrl=%1\nDistanceMatrixUrl=%2\nApiKey=%3\nBrowserApiKey=%3\n")
-                                .arg(s.geocodingUrl, s.distanceMatrixUrl, s.apiKey)
-                                .toUtf8()
-                            + "[TRuzaZeduzovFrm]\n" + header);
+        desk.useServices(stub.settings(apiKey));
     }
 
     // The template the program ships, with Leaflet beside the page as the
@@ -164,10 +153,13 @@ public:
 
     // Shows the window and waits until its browser shows map.html and the
     // page's own script says it is ready.
+    // A run of the program: the windows made again after closeWindows().
     bool show(QWebEngineProfile *profile, const QString &ready)
     {
-        w = app.makeWindow(profile);
-        QObject::connect(browser(w.get()), &ChromiumBrowser::ConsoleMessage, &m_watch,
+        desk.setProfile(profile);
+        desk.make(m_header);
+        w = desk.main();
+        QObject::connect(browser(w), &ChromiumBrowser::ConsoleMessage, &m_watch,
                          [this](int, const QString &message, const QString &) {
                              if (message.startsWith(QLatin1String("Uncaught")))
                                  scriptErrors << message;
@@ -180,14 +172,14 @@ public:
     {
         return QTest::qWaitFor(
             [&] {
-                return map()->pageLoaded() && browser(w.get())->currentUrl() == mapUrl() && page()
+                return map()->pageLoaded() && browser(w)->currentUrl() == mapUrl() && page()
                     && evalJs(page(), ready).toBool();
             },
             60000);
     }
 
     MapPageController *map() const { return w->findChild<MapPageController *>(QStringLiteral("mapPage")); }
-    QWebEnginePage *page() const { return browser(w.get())->mainPage(); }
+    QWebEnginePage *page() const { return browser(w)->mainPage(); }
     QVariant eval(const QString &script) const { return evalJs(page(), script); }
     QString mapFile() const { return app.paths.programFolder + QStringLiteral("map.html"); }
     QUrl mapUrl() const { return QUrl::fromLocalFile(mapFile()); }
@@ -202,12 +194,22 @@ public:
         return addresses;
     }
 
-    ServiceStub stub;
-    AppFixture app;
-    std::unique_ptr<TRuzaZeduzovFrm> w;
+    // Closes the windows as the user does and lets them go.
+    bool closeWindows()
+    {
+        w = nullptr;
+        return desk.close();
+    }
+
+    WindowDesk desk;
+    ServiceStub &stub;
+    AppFixture &app;
+    Prompts &prompts;
+    TRuzaZeduzovFrm *w = nullptr;
     QStringList scriptErrors;
 
 private:
+    QByteArray m_header;
     QObject m_watch;
 };
 

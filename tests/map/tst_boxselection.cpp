@@ -7,8 +7,7 @@
 #include "map/MapWindowFixture.h"
 #include "selection/Overview.h"
 #include "selection/ui/Form2.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
+#include "support/WindowDesk.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
@@ -56,14 +55,12 @@ private:
     // mouse does on the map.
     void drag(const QString &from, const QString &to, bool shift = true);
     int chosenMarkers();
-    Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
-    QWebEnginePage *page() { return browser(m_windows->RuzaZeduzovFrm())->mainPage(); }
+    Overview &overview() { return m_desk->overview(); }
+    QWebEnginePage *page() { return m_desk->page(); }
 
     std::unique_ptr<BrowserEngine> m_engine;
     OfflineInterceptor m_interceptor;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<WindowDesk> m_desk;
 };
 
 void TestBoxSelection::initTestCase()
@@ -76,28 +73,19 @@ void TestBoxSelection::initTestCase()
 
 void TestBoxSelection::init()
 {
-    m_prompts = std::make_unique<Prompts>();
-    m_app = std::make_unique<AppFixture>();
-    m_app->db.run(QString::fromUtf8(kDocuments));
-    m_app->writeTemplate(readFile(TestDatabase::sourceDir() + QStringLiteral("/resources/script.txt")));
-    QVERIFY(QDir().mkpath(m_app->path(QStringLiteral("leaflet"))));
-    for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
-        QVERIFY(QFile::copy(leafletDir() + u'/' + name, m_app->path(QStringLiteral("leaflet/") + name)));
-    m_app->writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiRadioButton1_Checked=True\n");
-    m_windows = m_app->makeWindows(m_engine->profile());
-    m_windows->RuzaZeduzovFrm()->show();
-    QTRY_VERIFY_WITH_TIMEOUT(page() && evalJs(page(), kPlacesDrawn).toBool(), 60000);
+    m_desk = std::make_unique<WindowDesk>(m_engine->profile());
+    m_desk->app.db.run(QString::fromUtf8(kDocuments));
+    m_desk->useShippedPage();
+    m_desk->open();
+    QVERIFY(m_desk->placesDrawn());
     QCOMPARE(evalJs(page(), QStringLiteral("placeMarkers.length")).toInt(), 3);
 }
 
 void TestBoxSelection::cleanup()
 {
-    if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
-    m_windows.reset();
-    m_app.reset();
-    m_prompts.reset();
-    ModalDialogs::resetSeam();
+    if (m_desk)
+        QVERIFY(m_desk->close());
+    m_desk.reset();
 }
 
 void TestBoxSelection::drag(const QString &from, const QString &to, bool shift)
@@ -141,7 +129,7 @@ void TestBoxSelection::aBoxAroundOnePlaceOfOneDocument()
     QCOMPARE(chosenMarkers(), 1);
     // No box is left on the map, and the map can be dragged again.
     QCOMPARE(evalJs(page(), QStringLiteral("map.dragging.enabled()")).toBool(), true);
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(m_desk->prompts.texts().isEmpty());
 }
 
 // Two places: the choice dialog lists all four lines, ticked; "potvrdit" takes

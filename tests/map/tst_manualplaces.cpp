@@ -70,7 +70,6 @@ void TestManualPlaces::initTestCase()
 {
     if (!QFileInfo::exists(leafletDir() + QStringLiteral("/leaflet.js")))
         QSKIP("Leaflet is not installed beside the program (scripts/install-deps.sh)");
-    qputenv("no_proxy", "127.0.0.1,localhost");
     m_engine = std::make_unique<BrowserEngine>();
     m_engine->profile()->setUrlRequestInterceptor(&m_interceptor);
 }
@@ -116,10 +115,10 @@ QStringList TestManualPlaces::useList(MapWindow &m, const char *button, int row)
 // other then, its tip says who placed it; psc_gps keeps its "chyba".
 void TestManualPlaces::aPlaceNotFoundIsPutWhereClicked()
 {
-    Prompts prompts;
     Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(7, 30)));
     const std::unique_ptr<MapWindow> m = show();
     QVERIFY(m);
+    Prompts &prompts = m->prompts;
     auto *indicator = m->w->findChild<QLabel *>(QStringLiteral("unlocatedIndicator"));
     QCOMPARE(indicator->text(), QStringLiteral("Nenalezená místa: 1"));
 
@@ -162,8 +161,8 @@ void TestManualPlaces::aPlaceNotFoundIsPutWhereClicked()
 // why, and "Umístit na mapě" is not offered for it.
 void TestManualPlaces::aPlaceWithoutAPostalCodeIsNotOffered()
 {
-    Prompts prompts;
     auto m = std::make_unique<MapWindow>();
+    Prompts &prompts = m->prompts;
     QVERIFY(m->useShippedTemplate());
     m->addOrders({{"1", "58601", "Jihlava", "A1", "x"}, {"2", "", "Kněžice", "B1", "y"}});
     m->addCached("58601", kJihlavaGps);
@@ -179,9 +178,9 @@ void TestManualPlaces::aPlaceWithoutAPostalCodeIsNotOffered()
 // asks first, and "Ne" leaves it where it was and stores nothing.
 void TestManualPlaces::aMarkerMovesOnlyWithCtrlHeld()
 {
-    Prompts prompts;
     const std::unique_ptr<MapWindow> m = show();
     QVERIFY(m);
+    Prompts &prompts = m->prompts;
     const QString draggable = QStringLiteral("placeMarkers[0].marker.dragging.enabled()");
     QCOMPARE(m->eval(draggable).toBool(), false);
     const QString ctrl = QStringLiteral("document.dispatchEvent(new KeyboardEvent('%1', {key: 'Control'})); true");
@@ -211,7 +210,6 @@ void TestManualPlaces::aMarkerMovesOnlyWithCtrlHeld()
 // the place is where the enterprise's cache has it (here: nowhere).
 void TestManualPlaces::aPlaceByHandIsTakenBack()
 {
-    Prompts prompts;
     const std::unique_ptr<MapWindow> m = show();
     QVERIFY(m);
     useList(*m, "placeButton");
@@ -235,9 +233,9 @@ void TestManualPlaces::aPlaceByHandIsTakenBack()
 // is not asked about, and nothing is stored.
 void TestManualPlaces::otherPagesAreNotBelieved()
 {
-    Prompts prompts;
     const std::unique_ptr<MapWindow> m = show();
     QVERIFY(m);
+    Prompts &prompts = m->prompts;
     useList(*m, "placeButton");
     QVERIFY(m->map()->placing());
     const QString foreign = m->app.path(QStringLiteral("cizi.html"));

@@ -107,8 +107,6 @@ private:
 
 void TestMapWindow::initTestCase()
 {
-    qputenv("no_proxy", "127.0.0.1,localhost");
-    qputenv("NO_PROXY", "127.0.0.1,localhost");
     m_engine = std::make_unique<BrowserEngine>();
     m_engine->profile()->setUrlRequestInterceptor(&m_interceptor);
 }
@@ -207,8 +205,8 @@ void TestMapWindow::builtInPageKeepsHostileValuesInStrings()
     m_engine->profile()->scripts()->insert(fakeApi);
     auto removeFake = qScopeGuard([&] { m_engine->profile()->scripts()->remove(fakeApi); });
 
-    Prompts prompts;
     MapWindow m(headerValues(true, QStringLiteral(R"(Sklad"); alert(3); (")")), QStringLiteral(R"(k"</script>&x)"));
+    Prompts &prompts = m.prompts;
     QVERIFY(QFile::remove(m.app.paths.programFolder + QStringLiteral("script.txt")));
     const QList<Order> orders{{"1", "58601", "Jihlava", "D1", R"(Oves "2" t\)"},
                               {"2", "60200", R"(Brno"); alert(1); (")", "B", "x"},
@@ -243,7 +241,7 @@ void TestMapWindow::builtInPageKeepsHostileValuesInStrings()
     // the page shows that place chosen.
     m.w->overview().append({QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("3"), QString(), QStringLiteral("C"),
                             QStringLiteral("3"), orders[2].postOffice, kTrebicGps});
-    QSignalSpy loads(browser(m.w.get()), &ChromiumBrowser::LoadEnd);
+    QSignalSpy loads(browser(m.w), &ChromiumBrowser::LoadEnd);
     m.map()->zobraz(true);
     QVERIFY(loads.wait(20000));
     QTRY_COMPARE_WITH_TIMEOUT(m.eval(QStringLiteral("fakeMarkers.map(function (m) { return m.options.label; }).join()"))
@@ -301,8 +299,8 @@ void TestMapWindow::leafletShowsEveryLocatedPlace()
     QFETCH(int, unlocated);
     QFETCH(QString, unlocatedList);
 
-    Prompts prompts;
     MapWindow m(headerValues(false, QString(), mapType));
+    Prompts &prompts = m.prompts;
     QVERIFY2(m.useShippedTemplate(), qPrintable(QStringLiteral("Leaflet is not installed in %1 (run "
                                                                 "scripts/install-leaflet.sh <build>/bin, or set "
                                                                 "TRASOVKA_LEAFLET_DIR)").arg(leafletDir())));
@@ -317,11 +315,11 @@ void TestMapWindow::leafletShowsEveryLocatedPlace()
 
     auto *indicator = m.w->findChild<QLabel *>(QStringLiteral("unlocatedIndicator"));
     QVERIFY(indicator);
-    QCOMPARE(indicator->isVisibleTo(m.w.get()), unlocated > 0);
+    QCOMPARE(indicator->isVisibleTo(m.w), unlocated > 0);
     if (unlocated > 0) {
         QCOMPARE(indicator->text(), QStringLiteral("Nenalezená místa: %1").arg(unlocated));
         // The hidden label carries the list for the other windows.
-        QCOMPARE(part<QLabel>(header(m.w.get()), "Label1")->text(), unlocatedList);
+        QCOMPARE(part<QLabel>(header(m.w), "Label1")->text(), unlocatedList);
     }
     QCOMPARE(prompts.texts(), QStringList());
     QCOMPARE(m.scriptErrors, QStringList());
@@ -330,8 +328,8 @@ void TestMapWindow::leafletShowsEveryLocatedPlace()
 
 void TestMapWindow::leafletMarkerClickChoosesAndReleases()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     QVERIFY(m.useShippedTemplate());
     const QList<Order> orders{{"1201", "58601", "Jihlava", "D1", "Oves"},
                               {"1202", "58601", "Jihlava", "D1", "Jecmen"},
@@ -376,8 +374,8 @@ void TestMapWindow::leafletMarkerClickChoosesAndReleases()
 
 void TestMapWindow::leafletHostileValuesStayText()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     QVERIFY(m.useShippedTemplate());
     const QList<Order> orders{{"1", "60200", R"(Brno"); alert(1); window.injected=1; (")", "D1", R"(Oves "2" t\)"},
                               {"2", "67401", R"(</script><script>alert(2)</script>\)", "D2",
@@ -428,8 +426,8 @@ void TestMapWindow::leafletStore()
     QFETCH(QString, position);
     QFETCH(QString, notice);
 
-    Prompts prompts;
     MapWindow m(headerValues(true, store));
+    Prompts &prompts = m.prompts;
     QVERIFY(m.useShippedTemplate());
     m.addOrders({{"1", "58601", "586 01 Jihlava", "A1", "x"}, {"2", "67401", "Třebíč 1", "B1", "y"}});
     m.addCached("58601", kJihlavaGps);
@@ -457,8 +455,8 @@ void TestMapWindow::leafletStore()
 // it in mapa_sklad_gps and hands the coordinates to the page.
 void TestMapWindow::storeMarkerOnShippedTemplate()
 {
-    Prompts prompts;
     MapWindow m(headerValues(true, QStringLiteral("Žďár nad Sázavou")));
+    Prompts &prompts = m.prompts;
     m.stub.setPlace(QStringLiteral("59101"), QStringLiteral("49.5630"), QStringLiteral("15.9390"),
                     QStringLiteral("Žďár nad Sázavou"));
     QVERIFY(m.useShippedTemplate());
@@ -486,8 +484,7 @@ void TestMapWindow::storeMarkerOnShippedTemplate()
         QCOMPARE(kept.text(QStringLiteral("misto")), QStringLiteral("Zdar nad Sazavou,Cesko"));
         QCOMPARE(kept.text(QStringLiteral("gps")), QStringLiteral("49.5630,15.9390"));
     }
-    QVERIFY(closeFully(*m.w));
-    m.w.reset();
+    QVERIFY(m.closeWindows());
 
     // The next run takes the store from the table.
     m.stub.clearRequests();
@@ -509,8 +506,8 @@ void TestMapWindow::storeMarkerOnShippedTemplate()
 // reloading that page.
 void TestMapWindow::attributionClickFollowedByRefresh()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     const QByteArray pageTemplate = minimalTemplate().replace(
         "<body style=\"margin:0\">",
         "<body style=\"margin:0\"><a id=\"osm\" href=\"https://www.openstreetmap.org/copyright\" "
@@ -524,10 +521,10 @@ void TestMapWindow::attributionClickFollowedByRefresh()
     const QString ready = QStringLiteral("typeof markers !== 'undefined' && markers.length === 1");
     QVERIFY(m.show(m_engine->profile(), ready));
 
-    QWebEngineView *view = browser(m.w.get())->mainView();
+    QWebEngineView *view = browser(m.w)->mainView();
     QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy(), 20000);
     QWidget *render = view->focusProxy();
-    QSignalSpy external(browser(m.w.get()), &ChromiumBrowser::ExternalLinkOpened);
+    QSignalSpy external(browser(m.w), &ChromiumBrowser::ExternalLinkOpened);
     // The engine announces a refused navigation and then reports it stopped;
     // a page that arrived (or failed) would have replaced the map.
     QList<QUrl> started;
@@ -566,10 +563,10 @@ void TestMapWindow::attributionClickFollowedByRefresh()
     QTRY_COMPARE_WITH_TIMEOUT(stopped, started, 20000);
     QCOMPARE(m.eval(QStringLiteral("window.stillHere === true")).toBool(), true);
     QCOMPARE(arrived, QList<QUrl>());
-    QCOMPARE(browser(m.w.get())->currentUrl(), m.mapUrl());
+    QCOMPARE(browser(m.w)->currentUrl(), m.mapUrl());
     // The clicks were presses in the page: the page's marker report is asked
     // for a second later, and answers before anything else is loaded.
-    QTRY_VERIFY_WITH_TIMEOUT(!timer(m.w.get(), "Timer3")->isActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer(m.w, "Timer3")->isActive(), 20000);
     m.eval(QStringLiteral("1"));
 
     // Another page in the main browser, then the refresh.
@@ -580,13 +577,13 @@ void TestMapWindow::attributionClickFollowedByRefresh()
         f.write("<html><head><meta charset=\"utf-8\"><title>Cizi</title></head><body>Cizi stranka</body></html>");
     }
     QSignalSpy finished(m.page(), &QWebEnginePage::loadFinished);
-    browser(m.w.get())->LoadURL(QUrl::fromLocalFile(foreign));
+    browser(m.w)->LoadURL(QUrl::fromLocalFile(foreign));
     QVERIFY(finished.wait(20000) || finished.count() > 0);
-    QCOMPARE(browser(m.w.get())->currentUrl(), QUrl::fromLocalFile(foreign));
+    QCOMPARE(browser(m.w)->currentUrl(), QUrl::fromLocalFile(foreign));
 
     started.clear();
-    QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
-    part<QPushButton>(header(m.w.get()), "suiButton1")->click();
+    QSignalSpy written(m.w, &TRuzaZeduzovFrm::mapPageWritten);
+    part<QPushButton>(header(m.w), "suiButton1")->click();
     QVERIFY(written.wait(20000) || written.count() > 0);
     QVERIFY(m.mapShown(ready));
     QCOMPARE(started, QList<QUrl>{m.mapUrl()});

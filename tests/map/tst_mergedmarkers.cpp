@@ -8,8 +8,7 @@
 #include "app/ui/ModalDialogs.h"
 #include "map/MapWindowFixture.h"
 #include "selection/Overview.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
+#include "support/WindowDesk.h"
 
 #include <QWebEngineProfile>
 #include <QtTest>
@@ -73,14 +72,12 @@ private:
     void show(const char *documents, bool deliveryNotes);
     // The page's value of an expression over the marker of the post office.
     QVariant atMarker(const QString &postOffice, const QString &expression);
-    Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
-    QWebEnginePage *page() { return browser(m_windows->RuzaZeduzovFrm())->mainPage(); }
+    Overview &overview() { return m_desk->overview(); }
+    QWebEnginePage *page() { return m_desk->page(); }
 
     std::unique_ptr<BrowserEngine> m_engine;
     OfflineInterceptor m_interceptor;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<WindowDesk> m_desk;
 };
 
 void TestMergedMarkers::initTestCase()
@@ -93,31 +90,19 @@ void TestMergedMarkers::initTestCase()
 
 void TestMergedMarkers::cleanup()
 {
-    if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
-    m_windows.reset();
-    m_app.reset();
-    m_prompts.reset();
-    ModalDialogs::resetSeam();
+    if (m_desk)
+        QVERIFY(m_desk->close());
+    m_desk.reset();
 }
 
 void TestMergedMarkers::show(const char *documents, bool deliveryNotes)
 {
-    m_prompts = std::make_unique<Prompts>();
-    m_app = std::make_unique<AppFixture>();
-    m_app->db.run(QString::fromUtf8(documents));
-    m_app->writeTemplate(readFile(TestDatabase::sourceDir() + QStringLiteral("/resources/script.txt")));
-    QVERIFY(QDir().mkpath(m_app->path(QStringLiteral("leaflet"))));
-    for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
-        QVERIFY(QFile::copy(leafletDir() + u'/' + name, m_app->path(QStringLiteral("leaflet/") + name)));
-    m_app->writeProgramIni(deliveryNotes
-                               ? "[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiRadioButton1_Checked=False\n"
-                                 "suiRadioButton2_Checked=True\n"
-                               : "[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiRadioButton1_Checked=True\n"
-                                 "suiRadioButton2_Checked=False\n");
-    m_windows = m_app->makeWindows(m_engine->profile());
-    m_windows->RuzaZeduzovFrm()->show();
-    QTRY_VERIFY_WITH_TIMEOUT(page() && evalJs(page(), kPlacesDrawn).toBool(), 60000);
+    m_desk = std::make_unique<WindowDesk>(m_engine->profile());
+    m_desk->app.db.run(QString::fromUtf8(documents));
+    m_desk->useShippedPage();
+    m_desk->open(deliveryNotes ? "suiEdit1_Text=12\nsuiRadioButton1_Checked=False\nsuiRadioButton2_Checked=True"
+                               : "suiEdit1_Text=12\nsuiRadioButton1_Checked=True\nsuiRadioButton2_Checked=False");
+    QVERIFY(m_desk->placesDrawn());
 }
 
 QVariant TestMergedMarkers::atMarker(const QString &postOffice, const QString &expression)
@@ -183,7 +168,7 @@ void TestMergedMarkers::placesAtOnePointShareOneMarker()
     // "storno": the marker there is drawn anew, unchosen, with every document
     // still on it; nothing lies on top of it.
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [](QDialog *) { return 2; });
-    m_windows->RuzaZeduzovFrm()->ukaz(report);
+    m_desk->main()->ukaz(report);
     QCOMPARE(ModalDialogs::answered(), QStringList{QStringLiteral("Form2")});
     QTRY_VERIFY_WITH_TIMEOUT(!atMarker(place, QStringLiteral("e.chosen")).toBool(), 10000);
     QTest::qWait(300); // every script of the redraw has run
@@ -212,7 +197,7 @@ void TestMergedMarkers::placesAtOnePointShareOneMarker()
              1);
     QVERIFY(atMarker(place, QStringLiteral("e.chosen")).toBool());
     QVERIFY(!atMarker(QStringLiteral("Jihlava"), QStringLiteral("e.chosen")).toBool());
-    QCOMPARE(m_prompts->texts(), QStringList());
+    QCOMPARE(m_desk->prompts.texts(), QStringList());
 }
 
 QTEST_MAIN(TestMergedMarkers)

@@ -101,8 +101,6 @@ class TestOfflineMap : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_server.addPage(QStringLiteral("/tile.png"), tilePng(), "image/png");
         QVERIFY(m_server.isRunning());
         m_engine = std::make_unique<BrowserEngine>();
@@ -130,7 +128,7 @@ private:
     QImage snapshot(MapWindow &m)
     {
         QImage image;
-        browser(m.w.get())->TakeSnapshot(image);
+        browser(m.w)->TakeSnapshot(image);
         return image;
     }
 
@@ -153,8 +151,8 @@ private:
 
 void TestOfflineMap::countriesStandInForFailedTiles()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !m.useOfflineMapFiles())
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     QVERIFY(showPlaces(m));
@@ -190,8 +188,8 @@ void TestOfflineMap::countriesStandInForFailedTiles()
 
 void TestOfflineMap::noCountriesWhileTilesCome()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !m.useOfflineMapFiles())
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     m_interceptor.serveTiles(m_server.url(QStringLiteral("/tile.png")));
@@ -209,8 +207,8 @@ void TestOfflineMap::noCountriesWhileTilesCome()
 
 void TestOfflineMap::countriesGoWhenTilesCome()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !m.useOfflineMapFiles())
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     QVERIFY(showPlaces(m));
@@ -255,8 +253,8 @@ void TestOfflineMap::pageWithoutTheCountriesShowsThePlaces()
 {
     QFETCH(QStringList, files);
     QFETCH(QByteArray, atlas);
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     if (!m.useShippedTemplate() || !QFileInfo::exists(besideLeaflet(kOfflineMapFiles[0])))
         QSKIP("Leaflet or the countries are not installed beside the program (scripts/install-leaflet.sh)");
     for (const QString &file : std::as_const(files)) {

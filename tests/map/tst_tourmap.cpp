@@ -21,8 +21,6 @@ class TestTourMap : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_engine = std::make_unique<BrowserEngine>();
         m_engine->profile()->setUrlRequestInterceptor(&m_interceptor);
     }
@@ -43,8 +41,8 @@ private:
 // again after the page is loaded anew, taken off with no places.
 void TestTourMap::tourDrawnOnShippedTemplate()
 {
-    Prompts prompts;
     MapWindow m(headerValues(true, QStringLiteral("Žďár nad Sázavou")));
+    Prompts &prompts = m.prompts;
     m.stub.setPlace(QStringLiteral("59101"), QStringLiteral("49.5630"), QStringLiteral("15.9390"),
                     QStringLiteral("Žďár nad Sázavou"));
     QVERIFY(m.useShippedTemplate());
@@ -55,7 +53,7 @@ void TestTourMap::tourDrawnOnShippedTemplate()
 
     QStringList reports;
     QObject context;
-    QObject::connect(browser(m.w.get()), &ChromiumBrowser::ConsoleMessage, &context,
+    QObject::connect(browser(m.w), &ChromiumBrowser::ConsoleMessage, &context,
                      [&](int, const QString &message, const QString &) {
                          if (message.startsWith(QLatin1String("trasa")))
                              reports << message;
@@ -96,14 +94,14 @@ void TestTourMap::tourDrawnOnShippedTemplate()
 // works as before: nothing is called, nothing fails.
 void TestTourMap::templateWithoutTourIsLeftAlone()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     m.addOrders({{"1", "58601", "Jihlava", "A1", "x"}});
     m.addCached("58601", kJihlavaGps);
     QVERIFY(m.show(m_engine->profile(), QStringLiteral("true")));
     QCOMPARE(m.eval(QStringLiteral("typeof drawTour + ' ' + typeof markChosen")).toString(),
              QStringLiteral("undefined undefined"));
-    QSignalSpy console(browser(m.w.get()), &ChromiumBrowser::ConsoleMessage);
+    QSignalSpy console(browser(m.w), &ChromiumBrowser::ConsoleMessage);
     m.w->overview().append({QStringLiteral("2"), QStringLiteral("T"), QStringLiteral("1"), QString(), QStringLiteral("A1"),
                             QStringLiteral("1"), QStringLiteral("Jihlava"), kJihlavaGps});
     m.map()->drawTour({{QStringLiteral("Jihlava"), kJihlavaGps, 1}});
@@ -119,7 +117,6 @@ void TestTourMap::templateWithoutTourIsLeftAlone()
 // places of the overview's documents chosen, and a press releases them.
 void TestTourMap::chosenPlacesStayChosenAfterReload()
 {
-    Prompts prompts;
     MapWindow m;
     QVERIFY(m.useShippedTemplate());
     const QList<Order> orders{{"1201", "58601", "Jihlava", "D1", "Oves"},
@@ -150,8 +147,8 @@ void TestTourMap::chosenPlacesStayChosenAfterReload()
 
     // Reloaded by the browser itself (F5): the overview still holds the
     // document (its report never reached the program), so the place is chosen.
-    QSignalSpy loads(browser(m.w.get()), &ChromiumBrowser::LoadEnd);
-    browser(m.w.get())->Reload();
+    QSignalSpy loads(browser(m.w), &ChromiumBrowser::LoadEnd);
+    browser(m.w)->Reload();
     QVERIFY(loads.wait(20000));
     QVERIFY(m.mapShown(kPlacesDrawn));
     QTRY_COMPARE_WITH_TIMEOUT(m.eval(chosen).toString(), QStringLiteral("Jihlava"), 20000);
@@ -164,8 +161,8 @@ void TestTourMap::chosenPlacesStayChosenAfterReload()
 // during the call; the overview's own tour comes back after.
 void TestTourMap::tourPicturedOnceDrawnAndFitted()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     QVERIFY(m.useShippedTemplate());
     m.addOrders({{"1", "58601", "Jihlava", "A1", "x"}, {"2", "67401", "Třebíč", "B1", "y"}});
     m.addCached("58601", kJihlavaGps);
@@ -200,8 +197,8 @@ void TestTourMap::tourPicturedOnceDrawnAndFitted()
 // stands at once, without waiting out the picture's time limit.
 void TestTourMap::pictureOfAPageWithoutTheTour()
 {
-    Prompts prompts;
     MapWindow m;
+    Prompts &prompts = m.prompts;
     m.addOrders({{"1", "58601", "Jihlava", "A1", "x"}});
     m.addCached("58601", kJihlavaGps);
     QVERIFY(m.show(m_engine->profile(), QStringLiteral("true")));

@@ -1,6 +1,6 @@
 // "náhled, tisk, uložení" with the real program windows: the temporary list
 // with its barcodes, the questions, the report shown, and the saved list that
-// leaves the map. The preview is answered through the modal-dialog seam.
+// leaves the map. The questions are answered by name at the desk.
 
 #include "app/Clock.h"
 #include "app/ui/BrowserEngine.h"
@@ -10,11 +10,9 @@
 #include "output/ui/ReportPreview.h"
 #include "selection/Overview.h"
 #include "selection/ui/Prehld.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
+#include "support/WindowDesk.h"
 
 #include <QFile>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -101,75 +99,52 @@ private slots:
 
 private:
     void start();
-    void choose(const QStringList &ids);
-    void press();
-    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm(); }
+    TRuzaZeduzovFrm *window() { return m_desk->main(); }
+    Prompts &prompts() { return m_desk->prompts; }
+    TestDatabase &db() { return m_desk->app.db; }
 
     std::unique_ptr<BrowserEngine> m_engine;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<WindowDesk> m_desk;
 };
+
+const QString kBatch = QStringLiteral("Tisk caroveho kodu jako davku (ano), nebo jednotlive (ne)");
 
 void TestListPrintout::init()
 {
-    m_prompts = std::make_unique<Prompts>();
-    m_app = std::make_unique<AppFixture>();
-    m_app->db.run(QString::fromUtf8(kDocuments));
+    m_desk = std::make_unique<WindowDesk>(m_engine->profile());
+    db().run(QString::fromUtf8(kDocuments));
     Clock::setFixed(QDateTime(QDate(2023, 11, 5), QTime(10, 30, 15)));
 }
 
 void TestListPrintout::cleanup()
 {
     Clock::setFixed(QDateTime());
-    if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
-    m_windows.reset();
-    m_app.reset();
-    m_prompts.reset();
+    if (m_desk)
+        QVERIFY(m_desk->close());
+    m_desk.reset();
 }
 
 void TestListPrintout::start()
 {
-    m_app->writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiRadioButton1_Checked=True\n");
-    m_windows = m_app->makeWindows(m_engine->profile());
-    window()->show();
-    QTRY_VERIFY_WITH_TIMEOUT(window()->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_app->path(QStringLiteral("map.html"))), 20000);
-}
-
-void TestListPrintout::choose(const QStringList &ids)
-{
-    for (const QString &id : ids)
-        window()->ukaz(QStringLiteral("A") + id);
-    QCOMPARE(window()->overview().count(), ids.size());
-}
-
-void TestListPrintout::press()
-{
-    m_windows->prehld()->findChild<QPushButton *>(QStringLiteral("suiButton2"))->click();
+    m_desk->open();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_desk->app.path(QStringLiteral("map.html"))), 20000);
 }
 
 void TestListPrintout::documentBarcodesAnsweredNoNo()
 {
     start();
-    choose({QStringLiteral("1201"), QStringLiteral("1202")});
-    const int before = savedCount(m_app->db);
+    m_desk->choosePlaces({QStringLiteral("1201"), QStringLiteral("1202")});
+    const int before = savedCount(db());
     QList<ListRow> shown;
     int rowsInReport = -1;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
+    m_desk->printList([&](ReportPreview &preview) {
         shown = temporaryList(window()->connection());
-        rowsInReport = static_cast<ReportPreview *>(d)->pageCount();
-        return 0;
+        rowsInReport = preview.pageCount();
     });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::No);
-    press();
-    QCOMPARE(m_prompts->texts(),
+    QCOMPARE(prompts().texts(),
              (QStringList{QStringLiteral("Tisk caroveho kodu jako davku (ano), nebo jednotlive (ne)"),
                           QStringLiteral("Vytisknout také trasový list?"), QStringLiteral("Uložit seznam?")}));
-    QCOMPARE(m_prompts->captions(),
+    QCOMPARE(prompts().captions(),
              (QStringList{QStringLiteral("Trasovka"), QStringLiteral("Trasovka"), QStringLiteral("Trasovka")}));
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).identrad, QStringLiteral("1201"));
@@ -180,7 +155,7 @@ void TestListPrintout::documentBarcodesAnsweredNoNo()
     QCOMPARE(shown.at(0).vlozil, QStringLiteral("2023-11-05 10:30:15"));
     QCOMPARE(shown.at(1).vlozil, shown.at(0).vlozil);
     QVERIFY(rowsInReport >= 1);
-    QCOMPARE(savedCount(m_app->db), before);
+    QCOMPARE(savedCount(db()), before);
     QVERIFY(!temporaryListExists(window()->connection()));
     QCOMPARE(window()->overview().count(), 2);
 }
@@ -188,23 +163,17 @@ void TestListPrintout::documentBarcodesAnsweredNoNo()
 void TestListPrintout::batchAnsweredYesYesSavesAndLeavesTheMap()
 {
     start();
-    choose({QStringLiteral("1201"), QStringLiteral("1203")});
+    m_desk->choosePlaces({QStringLiteral("1201"), QStringLiteral("1203")});
     QList<ListRow> shown;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *) {
-        shown = temporaryList(window()->connection());
-        return 0;
-    });
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    m_desk->answer(kBatch, MessageBox::Yes);
     QSignalSpy written(window(), &TRuzaZeduzovFrm::mapPageWritten);
-    press();
+    m_desk->saveList([&](ReportPreview &) { shown = temporaryList(window()->connection()); });
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).carkod, QStringLiteral("550023110537815"));
     QCOMPARE(shown.at(1).carkod, QStringLiteral("550023110537815"));
     QCOMPARE(shown.at(1).cislodokla, QStringLiteral("4711?/D03"));
 
-    auto c = m_app->db.connect();
+    auto c = db().connect();
     DbQuery saved(*c);
     saved.setSql(QStringLiteral("select id, identrad, typ, cislodokla, vlozil, carkod from mapa_vyber order by id"));
     saved.open();
@@ -218,7 +187,7 @@ void TestListPrintout::batchAnsweredYesYesSavesAndLeavesTheMap()
     // The overview is emptied and the map drawn again without the saved documents.
     QVERIFY(window()->overview().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty(), 20000);
-    QFile page(m_app->path(QStringLiteral("map.html")));
+    QFile page(m_desk->app.path(QStringLiteral("map.html")));
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
     QVERIFY(!html.contains("\"1201\""));
@@ -229,18 +198,11 @@ void TestListPrintout::batchAnsweredYesYesSavesAndLeavesTheMap()
 void TestListPrintout::deliveryNotesGetTheirPrefix()
 {
     start();
-    choose({QStringLiteral("1201"), QStringLiteral("1203")});
+    m_desk->choosePlaces({QStringLiteral("1201"), QStringLiteral("1203")});
     // The kind is read at the press.
     window()->findChild<QRadioButton *>(QStringLiteral("suiRadioButton2"))->setChecked(true);
     QList<ListRow> shown;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *) {
-        shown = temporaryList(window()->connection());
-        return 0;
-    });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::No);
-    press();
+    m_desk->printList([&](ReportPreview &) { shown = temporaryList(window()->connection()); });
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(0).typ, QStringLiteral("DL"));
     QCOMPARE(shown.at(0).carkod, QStringLiteral("040012345"));
@@ -250,10 +212,10 @@ void TestListPrintout::deliveryNotesGetTheirPrefix()
 void TestListPrintout::cancelAtTheFirstQuestionShowsNothing()
 {
     start();
-    choose({QStringLiteral("1201")});
-    MessageBox::setNextAnswer(MessageBox::Cancel);
-    press();
-    QCOMPARE(m_prompts->count(), 1);
+    m_desk->choosePlaces({QStringLiteral("1201")});
+    m_desk->answer(kBatch, MessageBox::Cancel);
+    m_desk->printList();
+    QCOMPARE(prompts().count(), 1);
     QVERIFY(ModalDialogs::answered().isEmpty());
     QVERIFY(!temporaryListExists(window()->connection()));
     QCOMPARE(window()->overview().count(), 1);
@@ -263,16 +225,10 @@ void TestListPrintout::batchBarcodeJustAfterMidnight()
 {
     Clock::setFixed(QDateTime(QDate(2023, 11, 5), QTime(0, 0, 7)));
     start();
-    choose({QStringLiteral("1202")});
+    m_desk->choosePlaces({QStringLiteral("1202")});
     QList<ListRow> shown;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *) {
-        shown = temporaryList(window()->connection());
-        return 0;
-    });
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::No);
-    press();
+    m_desk->answer(kBatch, MessageBox::Yes);
+    m_desk->printList([&](ReportPreview &) { shown = temporaryList(window()->connection()); });
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().carkod, QStringLiteral("550023110500007"));
     QCOMPARE(shown.first().vlozil, QStringLiteral("2023-11-05 00:00:07"));
@@ -281,24 +237,17 @@ void TestListPrintout::batchBarcodeJustAfterMidnight()
 void TestListPrintout::aBrokenTemplateIsReportedAndTheListStillShown()
 {
     {
-        QFile broken(m_app->path(QStringLiteral("seznam.fr3")));
+        QFile broken(m_desk->app.path(QStringLiteral("seznam.fr3")));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("<report version=\"1\">\n<page size=\"A4\"/>\n<band kind=\"detail\" height=\"10\">\n<text id=\"1\"");
     }
     start();
-    choose({QStringLiteral("1201")});
+    m_desk->choosePlaces({QStringLiteral("1201")});
     bool shown = false;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
-        shown = static_cast<ReportPreview *>(d)->pageCount() >= 1;
-        return 0;
-    });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::No);
-    press();
+    m_desk->printList([&](ReportPreview &preview) { shown = preview.pageCount() >= 1; });
     QVERIFY(shown);
-    QCOMPARE(m_prompts->count(), 4);
-    const QString message = m_prompts->texts().first();
+    QCOMPARE(prompts().count(), 4);
+    const QString message = prompts().texts().first();
     QVERIFY2(message.contains(QStringLiteral("seznam.fr3")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("4")), qPrintable(message)); // the line
 }
@@ -306,12 +255,12 @@ void TestListPrintout::aBrokenTemplateIsReportedAndTheListStillShown()
 void TestListPrintout::documentsSavedMeanwhileAreNotSavedTwice()
 {
     start();
-    choose({QStringLiteral("1201"), QStringLiteral("1202")});
+    m_desk->choosePlaces({QStringLiteral("1201"), QStringLiteral("1202")});
     // Another dispatcher saves a list with 1202 while this one is looking at
     // the preview, and still holds the lock when this one answers "save".
-    const DbParams params = m_app->db.params();
+    const DbParams params = db().params();
     std::thread other;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *) {
+    m_desk->saveList([&](ReportPreview &) {
         std::atomic<bool> locked{false};
         other = std::thread([&params, &locked] {
             DbConnection c(params);
@@ -326,28 +275,19 @@ void TestListPrintout::documentsSavedMeanwhileAreNotSavedTwice()
         });
         while (!locked)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return 0;
     });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    press();
     other.join();
-    QCOMPARE(m_prompts->count(), 4);
-    QVERIFY2(m_prompts->texts().last().startsWith(QStringLiteral("Tyto doklady už uložil někdo jiný: 777/D02")),
-             qPrintable(m_prompts->texts().last()));
+    QCOMPARE(prompts().count(), 4);
+    QVERIFY2(prompts().texts().last().startsWith(QStringLiteral("Tyto doklady už uložil někdo jiný: 777/D02")),
+             qPrintable(prompts().texts().last()));
     // Only the other dispatcher's row is there; this list stays to be mended.
-    QCOMPARE(savedCount(m_app->db), 1);
+    QCOMPARE(savedCount(db()), 1);
     QCOMPARE(window()->overview().count(), 2);
 
     // Without the document saved elsewhere, the list goes through.
     window()->ukaz(QStringLiteral("Z1202"));
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    press();
-    QCOMPARE(savedCount(m_app->db), 2);
+    m_desk->saveList();
+    QCOMPARE(savedCount(db()), 2);
     QVERIFY(window()->overview().isEmpty());
 }
 
@@ -357,18 +297,14 @@ void TestListPrintout::aSaveThatFailsHalfwayLeavesNoPartialList()
 {
     start();
     // The program has made mapa_vyber by now.
-    m_app->db.connect()->execute(QStringLiteral(
+    db().connect()->execute(QStringLiteral(
         "CREATE TRIGGER odmitnout BEFORE INSERT ON mapa_vyber FOR EACH ROW "
         "BEGIN IF NEW.identrad = '1203' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'odmitnuto'; END IF; END"));
-    choose({QStringLiteral("1201"), QStringLiteral("1203")});
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    press();
-    QCOMPARE(m_prompts->count(), 4);
-    QVERIFY2(m_prompts->texts().last().contains(QStringLiteral("odmitnuto")), qPrintable(m_prompts->texts().last()));
-    QCOMPARE(savedCount(m_app->db), 0);
+    m_desk->choosePlaces({QStringLiteral("1201"), QStringLiteral("1203")});
+    m_desk->saveList();
+    QCOMPARE(prompts().count(), 4);
+    QVERIFY2(prompts().texts().last().contains(QStringLiteral("odmitnuto")), qPrintable(prompts().texts().last()));
+    QCOMPARE(savedCount(db()), 0);
     QCOMPARE(window()->overview().count(), 2);
 }
 
@@ -389,14 +325,10 @@ QStringList savedLabels(TestDatabase &db)
 void TestListPrintout::aLabelWithoutANoteNumberIsSavedWhole()
 {
     start();
-    choose({QStringLiteral("1204"), QStringLiteral("1201")});
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    press();
-    QCOMPARE(m_prompts->count(), 3);
-    QCOMPARE(savedLabels(m_app->db), (QStringList{"1204 240137?/D09", "1201 12345/D01"}));
+    m_desk->choosePlaces({QStringLiteral("1204"), QStringLiteral("1201")});
+    m_desk->saveList();
+    QCOMPARE(prompts().count(), 3);
+    QCOMPARE(savedLabels(db()), (QStringList{"1204 240137?/D09", "1201 12345/D01"}));
     QVERIFY(window()->overview().isEmpty());
 }
 
@@ -406,17 +338,17 @@ void TestListPrintout::aLabelWithoutANoteNumberIsSavedWhole()
 void TestListPrintout::aLabelTheTableCannotTakeIsRefusedFirst()
 {
     start();
-    m_app->db.connect()->execute(QStringLiteral("ALTER TABLE mapa_vyber MODIFY cislodokla char(10) DEFAULT NULL"));
-    choose({QStringLiteral("1201"), QStringLiteral("1204")});
-    press();
-    QCOMPARE(m_prompts->count(), 1);
-    const QString message = m_prompts->texts().first();
+    db().connect()->execute(QStringLiteral("ALTER TABLE mapa_vyber MODIFY cislodokla char(10) DEFAULT NULL"));
+    m_desk->choosePlaces({QStringLiteral("1201"), QStringLiteral("1204")});
+    m_desk->printList();
+    QCOMPARE(prompts().count(), 1);
+    const QString message = prompts().texts().first();
     QVERIFY2(message.contains(QStringLiteral("240137?/D09")) && message.contains(QStringLiteral("10 znaků"))
                  && !message.contains(QStringLiteral("12345/D01")),
              qPrintable(message));
     QVERIFY(ModalDialogs::answered().isEmpty());
     QVERIFY(!temporaryListExists(window()->connection()));
-    QCOMPARE(savedCount(m_app->db), 0);
+    QCOMPARE(savedCount(db()), 0);
     QCOMPARE(window()->overview().count(), 2);
 }
 
@@ -430,27 +362,20 @@ void TestListPrintout::aDocumentChosenTwiceIsSavedOnce()
     window()->ukaz(QStringLiteral("A1201"));
     QCOMPARE(window()->overview().count(), 3);
     QList<ListRow> shown;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *) {
-        shown = temporaryList(window()->connection());
-        return 0;
-    });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    press();
+    m_desk->saveList([&](ReportPreview &) { shown = temporaryList(window()->connection()); });
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(savedLabels(m_app->db), (QStringList{"1201 12345/D01", "1202 777/D02"}));
+    QCOMPARE(savedLabels(db()), (QStringList{"1201 12345/D01", "1202 777/D02"}));
 }
 
 void TestListPrintout::theListShowsWhatToLoadAndItsTotals()
 {
-    m_app->db.run(QStringLiteral("UPDATE obj SET mnozstvi = 1500.5, mj = 'vj' WHERE identrad = 1204;"));
+    db().run(QStringLiteral("UPDATE obj SET mnozstvi = 1500.5, mj = 'vj' WHERE identrad = 1204;"));
     // A second line of 1201's order: four lines of three documents.
-    m_app->db.run(QStringLiteral(
+    db().run(QStringLiteral(
         "INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dokladd, dealer, nazevosiva, mnozstvi, mj, stavskladu, "
         "odb_podnik, odb_psc, odb_posta, odb_sklad) VALUES (1205, '12', 5, 12345, '', 'D01', 'Oves Zorro', 5, 'T', 9, "
         "'Agro Jihlava', '58601', 'Jihlava', 'Sklad Jihlava');"));
-    QVERIFY(QFile::copy(shippedTemplatePath(), m_app->path(QStringLiteral("seznam.fr3"))));
+    QVERIFY(QFile::copy(shippedTemplatePath(), m_desk->app.path(QStringLiteral("seznam.fr3"))));
     start();
     window()->ukaz(QStringLiteral("A1201"));
     window()->ukaz(QStringLiteral("A1204"));
@@ -458,16 +383,12 @@ void TestListPrintout::theListShowsWhatToLoadAndItsTotals()
     window()->ukaz(QStringLiteral("A1201"));
     window()->ukaz(QStringLiteral("A1205"));
     QStringList texts;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
-        for (const RenderedPage &page : static_cast<ReportPreview *>(d)->rendered().pages)
+    m_desk->printList([&](ReportPreview &preview) {
+        for (const RenderedPage &page : preview.rendered().pages)
             for (const Primitive &p : page.primitives)
                 if (p.kind == Primitive::Text)
                     texts.append(p.text);
-        return 0;
     });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No);
-    press();
     for (const QString &cell : {QStringLiteral("Pšenice Bohemia"), QStringLiteral("25,000"), QStringLiteral("Hrách Eso"),
                                 QStringLiteral("1 500,500"), QStringLiteral("vj"),
                                 QStringLiteral("Počet dokladů: 3   Počet řádků: 4")})
@@ -479,23 +400,19 @@ void TestListPrintout::theListShowsWhatToLoadAndItsTotals()
 void TestListPrintout::whoeverHoldsTheSaveIsNamed()
 {
     start();
-    choose({QStringLiteral("1201")});
+    m_desk->choosePlaces({QStringLiteral("1201")});
     window()->findChild<ListPrintout *>(QStringLiteral("listPrintout"))->setLockWait(1);
-    auto other = m_app->db.connect();
+    auto other = db().connect();
     DbQuery lock(*other);
     lock.setSql(QStringLiteral("select GET_LOCK('trasovka.mapa_vyber', 0)"));
     lock.open();
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
-    MessageBox::setNextAnswer(MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::No); // no route sheet
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    press();
-    QCOMPARE(m_prompts->count(), 4);
-    const QString message = m_prompts->texts().last();
+    m_desk->saveList();
+    QCOMPARE(prompts().count(), 4);
+    const QString message = prompts().texts().last();
     QVERIFY2(message.contains(QStringLiteral("uživatel trasovka z počítače 127.0.0.1"))
                  && message.contains(QStringLiteral("déle než 1 s")),
              qPrintable(message));
-    QCOMPARE(savedCount(m_app->db), 0);
+    QCOMPARE(savedCount(db()), 0);
     QCOMPARE(window()->overview().count(), 1);
 }
 

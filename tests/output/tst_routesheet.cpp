@@ -4,18 +4,14 @@
 // the customers from the document set.
 
 #include "app/ui/BrowserEngine.h"
-#include "app/ui/FileDialogs.h"
 #include "app/ui/ModalDialogs.h"
 #include "output/ReportLayout.h"
 #include "output/ui/ReportPreview.h"
 #include "selection/Overview.h"
 #include "selection/ui/Prehld.h"
 #include "map/MapWindowFixture.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
-#include "web/stub/ServiceStub.h"
+#include "support/WindowDesk.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
@@ -87,25 +83,19 @@ private slots:
 
 private:
     void start();
-    void choose(const QStringList &ids);
     // Picks the vehicle (T 20: the chosen tour of 34 T is over) in the overview's box.
     void chooseVehicle();
-    Tprehld *prehld() { return m_windows->prehld(); }
-    Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
-    QAction *action(const char *name) { return prehld()->findChild<QAction *>(QLatin1String(name)); }
+    Tprehld *prehld() { return m_desk->overviewWindow(); }
+    Overview &overview() { return m_desk->overview(); }
+    Prompts &prompts() { return m_desk->prompts; }
     int distanceRequests() const;
 
     std::unique_ptr<BrowserEngine> m_engine;
-    std::unique_ptr<ServiceStub> m_stub;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<WindowDesk> m_desk;
 };
 
 void TestRouteSheet::initTestCase()
 {
-    qputenv("no_proxy", "127.0.0.1,localhost");
-    qputenv("NO_PROXY", "127.0.0.1,localhost");
     if (!QFileInfo::exists(leafletDir() + QStringLiteral("/leaflet.js")))
         QSKIP("Leaflet is not installed beside the program (scripts/install-deps.sh)");
     if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
@@ -115,59 +105,33 @@ void TestRouteSheet::initTestCase()
 
 void TestRouteSheet::init()
 {
-    m_stub = std::make_unique<ServiceStub>();
-    QVERIFY(m_stub->start() > 0);
-    m_stub->setPlace(QStringLiteral("60200"), QStringLiteral("49.1951"), QStringLiteral("16.6068"), QStringLiteral("Brno"));
-    m_prompts = std::make_unique<Prompts>();
-    m_app = std::make_unique<AppFixture>();
-    m_app->db.run(QString::fromUtf8(kDocuments));
+    m_desk = std::make_unique<WindowDesk>(m_engine->profile());
+    m_desk->standIn().setPlace(QStringLiteral("60200"), QStringLiteral("49.1951"), QStringLiteral("16.6068"),
+                               QStringLiteral("Brno"));
+    m_desk->app.db.run(QString::fromUtf8(kDocuments));
     // The page, the sheet's template and Leaflet as the program ships them.
-    m_app->writeTemplate(readFile(TestDatabase::sourceDir() + QStringLiteral("/resources/script.txt")));
-    QVERIFY(QFile::copy(TestDatabase::sourceDir() + QStringLiteral("/resources/trasa.fr3"), m_app->path(QStringLiteral("trasa.fr3"))));
-    QVERIFY(QDir().mkpath(m_app->path(QStringLiteral("leaflet"))));
-    for (const QString &name : {QStringLiteral("leaflet.js"), QStringLiteral("leaflet.css")})
-        QVERIFY(QFile::copy(leafletDir() + u'/' + name, m_app->path(QStringLiteral("leaflet/") + name)));
+    m_desk->useShippedPage();
+    QVERIFY(QFile::copy(TestDatabase::sourceDir() + QStringLiteral("/resources/trasa.fr3"),
+                        m_desk->app.path(QStringLiteral("trasa.fr3"))));
 }
 
 void TestRouteSheet::cleanup()
 {
-    if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
-    m_windows.reset();
-    m_app.reset();
-    m_prompts.reset();
-    m_stub.reset();
-    ModalDialogs::resetSeam();
+    if (m_desk)
+        QVERIFY(m_desk->close());
+    m_desk.reset();
 }
 
 void TestRouteSheet::start()
 {
-    const ServiceSettings s = m_stub->settings();
-    m_app->writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\n"
-                           "suiCheckBox4_Checked=True\n[Services]\nGeocodingUrl="
-                           + s.geocodingUrl.toUtf8() + "\nDistanceMatrixUrl=" + s.distanceMatrixUrl.toUtf8()
-                           + "\nApiKey=" + s.apiKey.toUtf8() + "\nBrowserApiKey=" + s.apiKey.toUtf8() + "\n");
-    m_windows = m_app->makeWindows(m_engine->profile());
-    m_windows->RuzaZeduzovFrm()->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_windows->RuzaZeduzovFrm()->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(),
-                             20000);
+    m_desk->open("suiEdit1_Text=12\nsuiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
     // The shipped page has drawn its places: the tour can be drawn on it.
-    QWebEnginePage *page = browser(m_windows->RuzaZeduzovFrm())->mainPage();
-    QTRY_VERIFY_WITH_TIMEOUT(page && evalJs(page, QStringLiteral("typeof placesDone !== 'undefined' && placesDone === true"))
-                                         .toBool(),
-                             60000);
-}
-
-void TestRouteSheet::choose(const QStringList &ids)
-{
-    for (const QString &id : ids)
-        m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("A") + id);
-    QCOMPARE(overview().count(), ids.size());
+    QVERIFY(m_desk->placesDrawn());
 }
 
 void TestRouteSheet::chooseVehicle()
 {
-    m_app->db.run(QStringLiteral("INSERT INTO mapa_vozidla (nazev, spz, kapacita_t) VALUES ('Avia', '1J2 3456', 20);"));
+    m_desk->app.db.run(QStringLiteral("INSERT INTO mapa_vozidla (nazev, spz, kapacita_t) VALUES ('Avia', '1J2 3456', 20);"));
     // The box reads the vehicles when the overview's window is shown.
     prehld()->hide();
     prehld()->show();
@@ -183,7 +147,7 @@ void TestRouteSheet::chooseVehicle()
 int TestRouteSheet::distanceRequests() const
 {
     int count = 0;
-    for (const ServiceStub::Request &r : m_stub->requests())
+    for (const ServiceStub::Request &r : m_desk->standIn().requests())
         count += r.path.contains(QLatin1String("distance")) ? 1 : 0;
     return count;
 }
@@ -194,16 +158,12 @@ int TestRouteSheet::distanceRequests() const
 void TestRouteSheet::routeSheetOfTheOverview()
 {
     start();
-    choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("401")});
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("401")});
 
     RenderedReport rendered;
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
-        rendered = static_cast<ReportPreview *>(d)->rendered();
-        return 0;
-    });
-    action("routeSheetAction")->trigger();
+    m_desk->printRouteSheet([&](ReportPreview &preview) { rendered = preview.rendered(); });
     QCOMPARE(ModalDialogs::answered(), QStringList{QStringLiteral("ReportPreview")});
-    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+    QVERIFY2(prompts().texts().isEmpty(), qPrintable(prompts().texts().join(u'|')));
     // Measured on the way: the overview shows the tour's length too.
     QVERIFY(distanceRequests() > 0);
     QVERIFY(!rendered.pages.isEmpty());
@@ -264,27 +224,21 @@ void TestRouteSheet::routeSheetOfTheOverview()
 void TestRouteSheet::anOverloadedVehicleIsAskedAbout()
 {
     start();
-    choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
     chooseVehicle();
     const QString question = QStringLiteral("Náklad překračuje kapacitu vozidla Avia: T 34,000 z 20,000. Pokračovat?");
 
-    MessageBox::setNextAnswer(MessageBox::No);
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
-    action("routeSheetAction")->trigger();
-    QCOMPARE(m_prompts->texts(), QStringList{question});
+    m_desk->answer(question, MessageBox::No);
+    m_desk->printRouteSheet();
+    QCOMPARE(prompts().texts(), QStringList{question});
     QVERIFY(ModalDialogs::answered().isEmpty());
     QCOMPARE(distanceRequests(), 0);
 
-    m_prompts->clear();
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    prompts().clear();
+    m_desk->answer(question, MessageBox::Yes);
     RenderedReport rendered;
-    ModalDialogs::resetSeam();
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [&](QDialog *d) {
-        rendered = static_cast<ReportPreview *>(d)->rendered();
-        return 0;
-    });
-    action("routeSheetAction")->trigger();
-    QCOMPARE(m_prompts->texts(), QStringList{question});
+    m_desk->printRouteSheet([&](ReportPreview &preview) { rendered = preview.rendered(); });
+    QCOMPARE(prompts().texts(), QStringList{question});
     QCOMPARE(ModalDialogs::answered(), QStringList{QStringLiteral("ReportPreview")});
     const QStringList texts = pageTexts(rendered.pages.value(0));
     QVERIFY2(texts.contains(QStringLiteral("Vozidlo: Avia (1J2 3456)")), qPrintable(texts.join(u'|')));
@@ -296,45 +250,31 @@ void TestRouteSheet::anOverloadedVehicleIsAskedAbout()
 void TestRouteSheet::afterTheListTheLoadIsNotAskedAgain()
 {
     start();
-    choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
     chooseVehicle();
-    QStringList asked;
-    MessageBox::setHandler([&asked](const MessageBox::Request &box) {
-        asked << box.text;
-        if (box.text.startsWith(QStringLiteral("Náklad překračuje")) || box.text == QStringLiteral("Vytisknout také trasový list?"))
-            return MessageBox::Yes;
-        if (box.text.startsWith(QLatin1String("Tisk caroveho kodu")))
-            return MessageBox::No;
-        return MessageBox::No; // not saved
-    });
+    m_desk->answer(QStringLiteral("Náklad překračuje"), MessageBox::Yes);
+    m_desk->answer(QStringLiteral("Vytisknout také trasový list?"), MessageBox::Yes);
     QStringList previews;
-    const auto preview = [&previews](QDialog *d) {
-        previews << QString::number(static_cast<ReportPreview *>(d)->pageCount());
-        return 0;
-    };
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), preview);
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), preview);
-    emit prehld()->printRequested();
+    m_desk->printList([&previews](ReportPreview &preview) { previews << QString::number(preview.pageCount()); });
+    const QStringList asked = prompts().texts();
     QVERIFY2(ModalDialogs::answered().size() == 2, qPrintable(asked.join(u'|')));
     QCOMPARE(ModalDialogs::answered(), (QStringList{QStringLiteral("ReportPreview"), QStringLiteral("ReportPreview")}));
     QCOMPARE(asked.filter(QStringLiteral("Náklad překračuje")).size(), 1);
     QVERIFY2(asked.contains(QStringLiteral("Vytisknout také trasový list?")), qPrintable(asked.join(u'|')));
-    MessageBox::setHandler([](const MessageBox::Request &box) { return box.defaultButton; });
 }
 
 // A template gone from beside the program is named, not replaced by the list's.
 void TestRouteSheet::aMissingTemplateIsNamed()
 {
     start();
-    choose({QStringLiteral("101")});
-    QVERIFY(QFile::remove(m_app->path(QStringLiteral("trasa.fr3"))));
-    ModalDialogs::setNextAnswer(QStringLiteral("ReportPreview"), [](QDialog *) { return 0; });
-    action("routeSheetAction")->trigger();
+    m_desk->choosePlaces({QStringLiteral("101")});
+    QVERIFY(QFile::remove(m_desk->app.path(QStringLiteral("trasa.fr3"))));
+    m_desk->printRouteSheet();
     QVERIFY(ModalDialogs::answered().isEmpty());
-    QCOMPARE(m_prompts->texts().size(), 1);
-    QVERIFY2(m_prompts->texts().first().startsWith(QStringLiteral("Šablonu trasového listu nelze použít: soubor "))
-                 && m_prompts->texts().first().contains(QStringLiteral("trasa.fr3")),
-             qPrintable(m_prompts->texts().first()));
+    QCOMPARE(prompts().texts().size(), 1);
+    QVERIFY2(prompts().texts().first().startsWith(QStringLiteral("Šablonu trasového listu nelze použít: soubor "))
+                 && prompts().texts().first().contains(QStringLiteral("trasa.fr3")),
+             qPrintable(prompts().texts().first()));
     QCOMPARE(distanceRequests(), 0);
 }
 
@@ -343,11 +283,10 @@ void TestRouteSheet::aMissingTemplateIsNamed()
 void TestRouteSheet::gpxOfTheOverview()
 {
     start();
-    choose({QStringLiteral("401"), QStringLiteral("201"), QStringLiteral("202")});
-    const QString path = m_app->path(QStringLiteral("trasa.gpx"));
-    FileDialog::setNextFileName(path);
-    action("gpxAction")->trigger();
-    QCOMPARE(m_prompts->texts().size(), 0);
+    m_desk->choosePlaces({QStringLiteral("401"), QStringLiteral("201"), QStringLiteral("202")});
+    const QString path = m_desk->app.path(QStringLiteral("trasa.gpx"));
+    m_desk->saveGpx(path);
+    QCOMPARE(prompts().texts().size(), 0);
     QVERIFY(QFileInfo::exists(path));
 
     QProcess gpsbabel;

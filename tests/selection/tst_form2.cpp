@@ -12,6 +12,7 @@
 #include "support/TestDatabase.h"
 
 #include <QCursor>
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
@@ -201,6 +202,9 @@ void TestForm2::setTick(const QString &table, int ident, const QString &value)
 
 int TestForm2::runDialog(TForm2 &form, const std::function<int(TForm2 &)> &act)
 {
+    // Every tick turned over, one row or all, keeps Qt's rules of a model.
+    QAbstractItemModelTester rules(part<QTableView>(&form, "suiDBGrid1")->model(),
+                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [&](QDialog *dialog) {
         [&] { QVERIFY(QTest::qWaitForWindowExposed(dialog)); }();
         if (QTest::currentTestFailed())
@@ -834,6 +838,9 @@ void TestForm2::theNextChoiceShowsAndWritesItsOwnTable()
 {
     Prompts prompts;
     TForm2 form;
+    // The rows read, and read anew for the next place, keep Qt's rules of a model.
+    QAbstractItemModelTester rules(part<QTableView>(&form, "suiDBGrid1")->model(),
+                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
     form.open(*m_connection, m_table);
     runDialog(form, [&](TForm2 &d) {
         clickCell(d, 0, kTick);

@@ -7,8 +7,7 @@
 #include "selection/ui/Form2.h"
 #include "selection/ui/MarkerSelection.h"
 #include "selection/ui/Prehld.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
+#include "support/WindowDesk.h"
 
 #include <QAbstractItemModel>
 #include <QGroupBox>
@@ -36,8 +35,6 @@ INSERT INTO obj (identrad, ode_ico, stavobj, dispozice, dealer, nazevosiva, mnoz
 (203, '12', 5, 2003, 'D08', 'Hrách Eso', 2, 'ks', 3, 'ZD Pardubice', '53002', 'Pardubice');
 INSERT INTO psc_gps (psc, gps) VALUES ('58601', '49.3961,15.5912'), ('53002', '50.0343,15.7812');
 )SQL";
-
-const QByteArray kHeader = "[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\nsuiRadioButton1_Checked=True\n";
 
 QStringList choiceTables(TestDatabase &db)
 {
@@ -97,34 +94,30 @@ private slots:
 
 private:
     bool ready();
-    Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
-    TRuzaZeduzovFrm *window() { return m_windows->RuzaZeduzovFrm(); }
+    Overview &overview() { return m_desk->overview(); }
+    TRuzaZeduzovFrm *window() { return m_desk->main(); }
+    Tprehld *prehld() { return m_desk->overviewWindow(); }
+    Prompts &prompts() { return m_desk->prompts; }
+    TestDatabase &db() { return m_desk->app.db; }
     bool headerLocked() { return !window()->findChild<QGroupBox *>(QStringLiteral("suiPanel1"))->isEnabled(); }
 
     std::unique_ptr<BrowserEngine> m_engine;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<WindowDesk> m_desk;
 };
 
 void TestMarkerSelection::init()
 {
-    m_prompts = std::make_unique<Prompts>();
-    m_app = std::make_unique<AppFixture>();
-    m_app->db.run(QString::fromUtf8(kDocuments));
-    m_app->writeProgramIni(kHeader);
-    m_windows = m_app->makeWindows(m_engine->profile());
-    m_windows->RuzaZeduzovFrm()->show();
+    m_desk = std::make_unique<WindowDesk>(m_engine->profile());
+    db().run(QString::fromUtf8(kDocuments));
+    m_desk->open();
 }
 
 void TestMarkerSelection::cleanup()
 {
-    if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
-    m_windows.reset();
-    QVERIFY2(choiceTables(m_app->db).isEmpty(), qPrintable(choiceTables(m_app->db).join(QLatin1Char(','))));
-    m_app.reset();
-    m_prompts.reset();
+    if (m_desk)
+        QVERIFY(m_desk->close());
+    QVERIFY2(choiceTables(db()).isEmpty(), qPrintable(choiceTables(db()).join(QLatin1Char(','))));
+    m_desk.reset();
 }
 
 bool TestMarkerSelection::ready()
@@ -147,11 +140,11 @@ void TestMarkerSelection::singleIdNeedsNoChoice()
     QCOMPARE(overview().prehl(), QStringList{QStringLiteral(" 25,000 T ")});
     QCOMPARE(overview().prehlmisto(), QStringList{QStringLiteral("Jihlava")});
     QCOMPARE(overview().prehlgps(), QStringList{QStringLiteral("49.3961,15.5912")});
-    QVERIFY(m_windows->prehld()->isVisible());
-    auto *documents = m_windows->prehld()->findChild<QListWidget *>(QStringLiteral("suiListBox2"));
+    QVERIFY(prehld()->isVisible());
+    auto *documents = prehld()->findChild<QListWidget *>(QStringLiteral("suiListBox2"));
     QCOMPARE(documents->count(), 1);
     QVERIFY(headerLocked());
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 void TestMarkerSelection::threeIdsConfirmedAsTheyStand()
@@ -161,7 +154,7 @@ void TestMarkerSelection::threeIdsConfirmedAsTheyStand()
     QStringList tables;
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [&](QDialog *d) {
         rows = d->findChild<QTableView *>(QStringLiteral("suiDBGrid1"))->model()->rowCount();
-        tables = choiceTables(m_app->db);
+        tables = choiceTables(db());
         return 1;
     });
     window()->ukaz(QStringLiteral("A201|202|203"));
@@ -174,7 +167,7 @@ void TestMarkerSelection::threeIdsConfirmedAsTheyStand()
     QCOMPARE(overview().totalLabel("T"), QStringLiteral(" 8,000 T "));
     QCOMPARE(overview().totalLabel("VJ"), QStringLiteral(" 12,500 VJ"));
     QCOMPARE(overview().totalLabel("L"), QStringLiteral("0,000 L "));
-    QVERIFY(choiceTables(m_app->db).isEmpty());
+    QVERIFY(choiceTables(db()).isEmpty());
 }
 
 void TestMarkerSelection::uncheckedRowsStayOut()
@@ -189,7 +182,7 @@ void TestMarkerSelection::uncheckedRowsStayOut()
     QCOMPARE(overview().prehlos(), (QStringList{"101", "201", "203"}));
 
     // Everything unticked: nothing comes in, the lists are shown again.
-    auto *places = m_windows->prehld()->findChild<QListWidget *>(QStringLiteral("suiListBox3"));
+    auto *places = prehld()->findChild<QListWidget *>(QStringLiteral("suiListBox3"));
     places->clear();
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [&](QDialog *d) {
         for (int row = 0; row < 3; ++row)
@@ -268,7 +261,7 @@ void TestMarkerSelection::lettersAndCase()
     if (!second.isEmpty())
         window()->ukaz(second);
     QCOMPARE(overview().count(), count);
-    QVERIFY(m_windows->prehld()->isVisible());
+    QVERIFY(prehld()->isVisible());
 }
 
 void TestMarkerSelection::idsThatAreNoNumbersAreLeftOut()
@@ -286,7 +279,7 @@ void TestMarkerSelection::idsThatAreNoNumbersAreLeftOut()
     window()->ukaz(QStringLiteral("A202|'; drop table obj; --"));
     QCOMPARE(ModalDialogs::answered().size(), 1);
     QCOMPARE(overview().prehlos(), (QStringList{QStringLiteral("201"), QStringLiteral("203"), QStringLiteral("202")}));
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 void TestMarkerSelection::databaseErrorDropsTheChoiceTable()
@@ -294,14 +287,14 @@ void TestMarkerSelection::databaseErrorDropsTheChoiceTable()
     QVERIFY(ready());
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [&](QDialog *) {
         // The table loses a column under the dialog: reading the choice fails.
-        const QString table = choiceTables(m_app->db).value(0);
-        m_app->db.run(QStringLiteral("alter table `%1` drop column identrad;").arg(table));
+        const QString table = choiceTables(db()).value(0);
+        db().run(QStringLiteral("alter table `%1` drop column identrad;").arg(table));
         return 1;
     });
     window()->ukaz(QStringLiteral("A201|202"));
-    QCOMPARE(m_prompts->count(), 1);
+    QCOMPARE(prompts().count(), 1);
     QVERIFY(overview().isEmpty());
-    QVERIFY(choiceTables(m_app->db).isEmpty());
+    QVERIFY(choiceTables(db()).isEmpty());
     // The next choice works again.
     ModalDialogs::setNextAnswer(QStringLiteral("Form2"), [](QDialog *) { return 1; });
     window()->ukaz(QStringLiteral("A201|202"));
@@ -312,15 +305,15 @@ void TestMarkerSelection::overviewWindowComesBackToItsPlace()
 {
     QVERIFY(ready());
     window()->ukaz(QStringLiteral("A101"));
-    Tprehld *prehld = m_windows->prehld();
+    Tprehld *overviewWindow = prehld();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The offscreen platform guesses the window frame; a few pixels are its.
     const auto atItsPlace = [&] {
-        return qAbs(prehld->frameGeometry().right() + 1 - (screen.width() - 50)) <= 5
-               && qAbs(prehld->frameGeometry().top() - 50) <= 5;
+        return qAbs(overviewWindow->frameGeometry().right() + 1 - (screen.width() - 50)) <= 5
+               && qAbs(overviewWindow->frameGeometry().top() - 50) <= 5;
     };
     QTRY_VERIFY(atItsPlace());
-    prehld->move(10, 300);
+    overviewWindow->move(10, 300);
     QTRY_VERIFY(!atItsPlace());
     window()->ukaz(QStringLiteral("Z101"));
     QTRY_VERIFY(atItsPlace());

@@ -10,9 +10,7 @@
 #include "selection/ui/Prehld.h"
 #include "selection/ui/StopColumn.h"
 #include "selection/ui/StoredPdf.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
-#include "web/stub/ServiceStub.h"
+#include "support/WindowDesk.h"
 
 #include <QFile>
 #include <QCheckBox>
@@ -186,9 +184,11 @@ private slots:
 
 private:
     void start(const QByteArray &header, bool osrm = false);
-    void choose(const QStringList &ids);
-    Tprehld *prehld() { return m_windows->prehld(); }
-    Overview &overview() { return m_windows->RuzaZeduzovFrm()->overview(); }
+    Tprehld *prehld() { return m_desk->overviewWindow(); }
+    Overview &overview() { return m_desk->overview(); }
+    TRuzaZeduzovFrm *window() { return m_desk->main(); }
+    ServiceStub &stub() { return m_desk->standIn(); }
+    Prompts &prompts() { return m_desk->prompts; }
     QString distanceKey(const QString &gps) { return gps; }
     // "zamknout pořadí" on the place list's row of the place.
     void lock(const QString &place);
@@ -196,56 +196,33 @@ private:
     void optimise();
 
     std::unique_ptr<BrowserEngine> m_engine;
-    std::unique_ptr<ServiceStub> m_stub;
-    std::unique_ptr<Prompts> m_prompts;
-    std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ProgramWindows> m_windows;
+    std::unique_ptr<WindowDesk> m_desk;
 };
 
 void TestPrehld::initTestCase()
 {
-    qputenv("no_proxy", "127.0.0.1,localhost");
-    qputenv("NO_PROXY", "127.0.0.1,localhost");
     m_engine = std::make_unique<BrowserEngine>();
 }
 
 void TestPrehld::init()
 {
-    m_stub = std::make_unique<ServiceStub>();
-    QVERIFY(m_stub->start() > 0);
-    m_stub->setPlace(QStringLiteral("60200"), QStringLiteral("49.1951"), QStringLiteral("16.6068"), QStringLiteral("Brno"));
-    m_prompts = std::make_unique<Prompts>();
-    m_app = std::make_unique<AppFixture>();
-    m_app->db.run(QString::fromUtf8(kDocuments));
+    m_desk = std::make_unique<WindowDesk>(m_engine->profile());
+    stub().setPlace(QStringLiteral("60200"), QStringLiteral("49.1951"), QStringLiteral("16.6068"), QStringLiteral("Brno"));
+    m_desk->app.db.run(QString::fromUtf8(kDocuments));
 }
 
 void TestPrehld::cleanup()
 {
-    if (m_windows)
-        QVERIFY(closeFully(*m_windows->RuzaZeduzovFrm()));
-    m_windows.reset();
-    m_app.reset();
-    m_prompts.reset();
-    m_stub.reset();
+    if (m_desk)
+        QVERIFY(m_desk->close());
+    m_desk.reset();
 }
 
 void TestPrehld::start(const QByteArray &header, bool osrm)
 {
-    const ServiceSettings s = osrm ? m_stub->osrmSettings() : m_stub->settings();
-    m_app->writeProgramIni("[TRuzaZeduzovFrm]\nsuiEdit1_Text=12\n" + header + "\n[Services]\nGeocodingUrl="
-                           + s.geocodingUrl.toUtf8() + "\nDistanceMatrixUrl=" + s.distanceMatrixUrl.toUtf8()
-                           + "\nApiKey=" + s.apiKey.toUtf8() + "\nDistanceProvider=" + s.distanceProvider.toUtf8() + "\n");
-    m_windows = m_app->makeWindows(m_engine->profile());
-    m_windows->RuzaZeduzovFrm()->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_windows->RuzaZeduzovFrm()->findChild<QWidget *>(QStringLiteral("NavControlPnl"))->isEnabled(),
-                             20000);
-}
-
-void TestPrehld::choose(const QStringList &ids)
-{
-    for (const QString &id : ids)
-        m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("A") + id);
-    QCOMPARE(overview().count(), ids.size());
+    if (osrm)
+        m_desk->useOsrm();
+    m_desk->open("suiEdit1_Text=12\n" + header);
 }
 
 void TestPrehld::windowAsTheDispatcherSeesIt()
@@ -257,7 +234,7 @@ void TestPrehld::windowAsTheDispatcherSeesIt()
     QCOMPARE(labelText(w, "Label1"), QStringLiteral("0,000 T "));
     QCOMPARE(labelText(w, "Label4"), QStringLiteral("0,000 KG"));
     QVERIFY(!w->isVisible());
-    choose({QStringLiteral("101"), QStringLiteral("202"), QStringLiteral("301")});
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("202"), QStringLiteral("301")});
     QVERIFY(w->isVisible());
     QCOMPARE(list(w, "suiListBox2")->count(), 3);
     QCOMPARE(list(w, "suiListBox2")->item(2)->text(), QStringLiteral("4711?/05"));
@@ -293,10 +270,10 @@ void TestPrehld::windowAsTheDispatcherSeesIt()
 void TestPrehld::clearingEmptiesEverythingAndRefreshes()
 {
     start("suiRadioButton1_Checked=True");
-    choose({QStringLiteral("101"), QStringLiteral("201")});
-    auto *panel1 = m_windows->RuzaZeduzovFrm()->findChild<QGroupBox *>(QStringLiteral("suiPanel1"));
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201")});
+    auto *panel1 = window()->findChild<QGroupBox *>(QStringLiteral("suiPanel1"));
     QVERIFY(!panel1->isEnabled());
-    QSignalSpy written(m_windows->RuzaZeduzovFrm(), &TRuzaZeduzovFrm::mapPageWritten);
+    QSignalSpy written(window(), &TRuzaZeduzovFrm::mapPageWritten);
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
     QCOMPARE(tours.size(), 1);
@@ -314,9 +291,9 @@ void TestPrehld::clearingEmptiesEverythingAndRefreshes()
 void TestPrehld::movingAnEntryKeepsTotalsAndClearsTheRoute()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("401")});
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    m_desk->measure();
     QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
     // The measured tour goes to the map, and leaves it with the order it was measured in.
     QCOMPARE(tours.size(), 1);
@@ -385,7 +362,7 @@ void TestPrehld::movingStopsFromTheKeyboardAndTheArrows()
     QFETCH(int, current);
     QFETCH(QStringList, numbers);
     start("suiRadioButton1_Checked=True");
-    choose({QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("101"), QStringLiteral("401")});
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("101"), QStringLiteral("401")});
     lock(QStringLiteral("Pardubice"));
     const QString moved = overview().prehlos().at(row);
     QListWidget *places = list(prehld(), "suiListBox3");
@@ -446,32 +423,32 @@ void TestPrehld::storedPdf()
     QFETCH(QString, entry);
     QFETCH(QString, rows);
     QFETCH(QByteArray, opened);
-    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, popis, obsah) VALUES %1;").arg(rows));
+    m_desk->app.db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, popis, obsah) VALUES %1;").arg(rows));
     start("suiRadioButton1_Checked=True");
-    choose({entry});
+    m_desk->choosePlaces({entry});
     // The kind is read at the double-click.
-    m_windows->RuzaZeduzovFrm()->findChild<QRadioButton *>(orders ? QStringLiteral("suiRadioButton1")
+    window()->findChild<QRadioButton *>(orders ? QStringLiteral("suiRadioButton1")
                                                                  : QStringLiteral("suiRadioButton2"))->setChecked(true);
-    const QString pdf = m_app->path(QStringLiteral("dokl.pdf"));
+    const QString pdf = m_desk->app.path(QStringLiteral("dokl.pdf"));
     {
         QFile stale(pdf);
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("an older document");
     }
-    m_prompts->clear();
+    prompts().clear();
     doubleClickEntry(prehld(), 0);
     const bool found = !opened.isNull();
     if (found) {
-        QCOMPARE(m_prompts->opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+        QCOMPARE(prompts().opened, QList<QUrl>{QUrl::fromLocalFile(pdf)});
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), opened);
-        QVERIFY(m_prompts->texts().isEmpty());
+        QVERIFY(prompts().texts().isEmpty());
     } else {
-        QVERIFY(m_prompts->opened.isEmpty());
+        QVERIFY(prompts().opened.isEmpty());
         QVERIFY(!QFile::exists(pdf));
-        QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Doklad PDF nebyl nalezen!")});
-        QCOMPARE(m_prompts->captions(), QStringList{QStringLiteral("Trasovka")});
+        QCOMPARE(prompts().texts(), QStringList{QStringLiteral("Doklad PDF nebyl nalezen!")});
+        QCOMPARE(prompts().captions(), QStringList{QStringLiteral("Trasovka")});
     }
 }
 
@@ -503,10 +480,10 @@ void TestPrehld::pdfTheDesktopDoesNotShow()
     QFETCH(QString, outcome);
 
     const QByteArray content = pdf ? onePagePdf() : QByteArray("PDF");
-    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, X'%1');")
+    m_desk->app.db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, X'%1');")
                       .arg(QString::fromLatin1(content.toHex())));
     start("suiRadioButton1_Checked=True");
-    choose({QStringLiteral("101")});
+    m_desk->choosePlaces({QStringLiteral("101")});
     if (opener.isEmpty()) {
         setDesktopOpener([](const QUrl &) { return false; });
     } else {
@@ -518,7 +495,7 @@ void TestPrehld::pdfTheDesktopDoesNotShow()
     QSignalSpy byDesktop(stored, &StoredPdf::shownByDesktop);
     QSignalSpy byViewer(stored, &StoredPdf::shownByViewer);
     QSignalSpy notShown(stored, &StoredPdf::notShown);
-    m_prompts->clear();
+    prompts().clear();
     doubleClickEntry(prehld(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(byDesktop.size() + byViewer.size() + notShown.size(), 1, 10000);
 
@@ -526,34 +503,34 @@ void TestPrehld::pdfTheDesktopDoesNotShow()
     if (outcome == QLatin1String("desktop")) {
         QCOMPARE(byDesktop.first().first().toString(), QStringLiteral("1001/D05"));
         QVERIFY(!viewer || !viewer->isVisible());
-        QVERIFY(m_prompts->texts().isEmpty());
+        QVERIFY(prompts().texts().isEmpty());
     } else if (outcome == QLatin1String("viewer")) {
         QCOMPARE(byViewer.first().first().toString(), QStringLiteral("1001/D05"));
         QVERIFY(viewer && viewer->isVisible());
         QCOMPARE(viewer->document(), QStringLiteral("1001/D05"));
         QCOMPARE(viewer->windowTitle(), QStringLiteral("Trasovka - doklad 1001/D05"));
         QCOMPARE(viewer->pageCount(), 1);
-        QVERIFY(m_prompts->texts().isEmpty());
+        QVERIFY(prompts().texts().isEmpty());
     } else {
         QCOMPARE(notShown.first().first().toString(), QStringLiteral("1001/D05"));
         QVERIFY(!viewer || !viewer->isVisible());
-        QCOMPARE(m_prompts->count(), 1);
-        QVERIFY2(m_prompts->texts().first().startsWith(outcome), qPrintable(m_prompts->texts().first()));
-        QCOMPARE(m_prompts->captions(), QStringList{QStringLiteral("Trasovka")});
+        QCOMPARE(prompts().count(), 1);
+        QVERIFY2(prompts().texts().first().startsWith(outcome), qPrintable(prompts().texts().first()));
+        QCOMPARE(prompts().captions(), QStringList{QStringLiteral("Trasovka")});
     }
 }
 
 void TestPrehld::noEntryChosenFetchesNothing()
 {
-    m_app->db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, 'PDF');"));
+    m_desk->app.db.run(QStringLiteral("INSERT INTO doklady (cislodokladu, typ, obsah) VALUES ('1001/D05', 2, 'PDF');"));
     start("suiRadioButton1_Checked=True");
-    choose({QStringLiteral("101")});
+    m_desk->choosePlaces({QStringLiteral("101")});
     list(prehld(), "suiListBox2")->clearSelection();
     list(prehld(), "suiListBox2")->setCurrentRow(-1);
     prehld()->suiListBox2DblClick();
-    QVERIFY(m_prompts->opened.isEmpty());
-    QVERIFY(m_prompts->texts().isEmpty());
-    QVERIFY(!QFile::exists(m_app->path(QStringLiteral("dokl.pdf"))));
+    QVERIFY(prompts().opened.isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
+    QVERIFY(!QFile::exists(m_desk->app.path(QStringLiteral("dokl.pdf"))));
 }
 
 void TestPrehld::tourOfTwoPlacesMakesThreeRequests_data()
@@ -572,30 +549,30 @@ void TestPrehld::tourOfTwoPlacesMakesThreeRequests()
     auto restore = qScopeGuard([&] { std::setlocale(LC_ALL, before.constData()); });
 
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("101")});
-    m_stub->setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("50.0343,15.7812"), 150.0);
-    m_stub->setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("49.3961,15.5912"), 92.4);
-    m_stub->setDistance(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), 0.9);
-    m_stub->clearRequests();
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("202"), QStringLiteral("101")});
+    stub().setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("50.0343,15.7812"), 150.0);
+    stub().setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("49.3961,15.5912"), 92.4);
+    stub().setDistance(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), 0.9);
+    stub().clearRequests();
+    m_desk->measure();
     QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
-    QCOMPARE(m_stub->requests().size(), 3);
+    QCOMPARE(stub().requests().size(), 3);
     QCOMPARE(labelText(prehld(), "Label5"), QStringLiteral("cca:  243 km"));
     QCOMPARE(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))),
              QStringLiteral("Brno,Cesko - Pardubice  150,00 km * Pardubice - Jihlava  92,40 km * "
                             "Jihlava - Brno,Cesko  0,90 km * "));
     QVERIFY(!prehld()->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1"))->isVisible());
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 void TestPrehld::failedLegStopsTheTour()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("301")});
-    m_stub->setDistanceFailure(QStringLiteral("50.0343,15.7812"), QStringLiteral("49.2149,15.8817"),
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201"), QStringLiteral("301")});
+    stub().setDistanceFailure(QStringLiteral("50.0343,15.7812"), QStringLiteral("49.2149,15.8817"),
                                ServiceStub::Failure::ZeroResults);
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->texts(), QStringList{QStringLiteral("Nelze zjistit vzdálenost (řádek 3)!")}, 20000);
+    m_desk->measure();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts().texts(), QStringList{QStringLiteral("Nelze zjistit vzdálenost (řádek 3)!")}, 20000);
     QCOMPARE(labelText(prehld(), "Label5"), QString());
     QTRY_VERIFY(!prehld()->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1"))->isVisible());
     QVERIFY(prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->isEnabled());
@@ -604,21 +581,21 @@ void TestPrehld::failedLegStopsTheTour()
 void TestPrehld::wayBackOfNothingIsAnError()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("101")});
-    m_stub->setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), QStringLiteral("0 km"));
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->texts(), QStringList{QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!")},
+    m_desk->choosePlaces({QStringLiteral("101")});
+    stub().setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), QStringLiteral("0 km"));
+    m_desk->measure();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts().texts(), QStringList{QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!")},
                               20000);
 }
 
 void TestPrehld::longTourIsRoundedToKilometres()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("101"), QStringLiteral("201")});
-    m_stub->setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("49.3961,15.5912"), 1000.0);
-    m_stub->setDistance(QStringLiteral("49.3961,15.5912"), QStringLiteral("50.0343,15.7812"), 200.0);
-    m_stub->setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("Brno,Cesko"), 34.6);
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201")});
+    stub().setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("49.3961,15.5912"), 1000.0);
+    stub().setDistance(QStringLiteral("49.3961,15.5912"), QStringLiteral("50.0343,15.7812"), 200.0);
+    stub().setDistance(QStringLiteral("50.0343,15.7812"), QStringLiteral("Brno,Cesko"), 34.6);
+    m_desk->measure();
     QTRY_COMPARE_WITH_TIMEOUT(labelText(prehld(), "Label5"), QStringLiteral("cca: 1 235 km"), 20000);
     const QString hint = shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")));
     QVERIFY2(hint.startsWith(QStringLiteral("Brno,Cesko - Jihlava 1 000,00 km * ")), qPrintable(hint));
@@ -629,20 +606,20 @@ void TestPrehld::tourNeedsTheStoreAndEntries()
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=False");
     auto *km = prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"));
     km->click();
-    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Není definice místa skladu!")});
-    m_windows->RuzaZeduzovFrm()->findChild<QCheckBox *>(QStringLiteral("suiCheckBox4"))->setChecked(true);
-    m_prompts->clear();
-    m_stub->clearRequests();
+    QCOMPARE(prompts().texts(), QStringList{QStringLiteral("Není definice místa skladu!")});
+    window()->findChild<QCheckBox *>(QStringLiteral("suiCheckBox4"))->setChecked(true);
+    prompts().clear();
+    stub().clearRequests();
     km->click();
-    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("Přehled je prázdný.")});
-    QVERIFY(m_stub->requests().isEmpty());
+    QCOMPARE(prompts().texts(), QStringList{QStringLiteral("Přehled je prázdný.")});
+    QVERIFY(stub().requests().isEmpty());
 }
 
 void TestPrehld::clearingCancelsAMeasurement()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("101"), QStringLiteral("201")});
-    m_stub->setReplyDelay(2000);
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201")});
+    stub().setReplyDelay(2000);
     auto *km = prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"));
     km->click();
     QTRY_VERIFY(prehld()->isMeasuring());
@@ -657,7 +634,7 @@ void TestPrehld::clearingCancelsAMeasurement()
     QVERIFY(km->isEnabled());
     QTest::qWait(2500);
     QCOMPARE(labelText(prehld(), "Label5"), QString());
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 // The places in a zigzag: the shortest tour from Brno runs Třebíč, Jihlava,
@@ -667,18 +644,18 @@ void TestPrehld::clearingCancelsAMeasurement()
 void TestPrehld::optimisingOrdersPlacesAndSumsUpWithoutRequests()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401"), QStringLiteral("202"),
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401"), QStringLiteral("202"),
             QStringLiteral("301")});
     const QString totals = labelText(prehld(), "Label1") + labelText(prehld(), "Label4");
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
     QSignalSpy locks(prehld(), &Tprehld::headerLockChanged);
-    m_stub->clearRequests();
+    stub().clearRequests();
 
     // From the context menu, as from the button.
     prehld()->findChild<QAction *>(QStringLiteral("optimizeAction"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
-    QVERIFY(m_prompts->texts().isEmpty());
-    const int requests = int(m_stub->requests().size());
+    QVERIFY(prompts().texts().isEmpty());
+    const int requests = int(stub().requests().size());
     QCOMPARE(requests, 1); // five ends, 20 legs: one block
 
     const QStringList forth{"301", "101", "201", "202", "401"};
@@ -709,11 +686,11 @@ void TestPrehld::optimisingOrdersPlacesAndSumsUpWithoutRequests()
     const QString total = shown.section(QStringLiteral(", "), 0, 0);
     const QString hint = shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")));
     QVERIFY2(hint.startsWith(QStringLiteral("Brno,Cesko - ") + (ids == forth ? QStringLiteral("Třebíč") : QStringLiteral("Hradec Králové"))), qPrintable(hint));
-    m_stub->clearRequests();
+    stub().clearRequests();
     prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->clear();
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    m_desk->measure();
     QTRY_VERIFY_WITH_TIMEOUT(!labelText(prehld(), "Label5").isEmpty(), 20000);
-    QCOMPARE(m_stub->requests().size(), 0);
+    QCOMPARE(stub().requests().size(), 0);
     QCOMPARE(labelText(prehld(), "Label5"), total);
     QCOMPARE(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))), hint);
 
@@ -723,8 +700,8 @@ void TestPrehld::optimisingOrdersPlacesAndSumsUpWithoutRequests()
     QTRY_VERIFY_WITH_TIMEOUT(!tours.isEmpty(), 20000);
     QCOMPARE(overview().prehlos(), ids);
     QCOMPARE(labelText(prehld(), "Label5"), total + QStringLiteral(", pořadí už bylo nejkratší"));
-    QCOMPARE(m_stub->requests().size(), 0);
-    QVERIFY(m_prompts->texts().isEmpty());
+    QCOMPARE(stub().requests().size(), 0);
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 void TestPrehld::optimisingOnePlaceDoesNothing()
@@ -732,22 +709,22 @@ void TestPrehld::optimisingOnePlaceDoesNothing()
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=False");
     auto *optimize = prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"));
     QCOMPARE(optimize->text(), QStringLiteral("optimalizovat pořadí"));
-    m_stub->clearRequests();
+    stub().clearRequests();
     optimize->click(); // no entry
-    choose({QStringLiteral("201"), QStringLiteral("202")});
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("202")});
     optimize->click(); // one place; not even the missing store is worth a word
     QVERIFY(!prehld()->isMeasuring());
     QTest::qWait(200);
-    QVERIFY(m_stub->requests().isEmpty());
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(stub().requests().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
     QCOMPARE(overview().prehlos(), (QStringList{"201", "202"}));
 }
 
 void TestPrehld::optimisationCanBeStopped()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("301")});
-    m_stub->setReplyDelay(2000);
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("301")});
+    stub().setReplyDelay(2000);
     prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
     QTRY_VERIFY(prehld()->isMeasuring());
     // Measuring and reordering wait; Escape stops the run and keeps the overview.
@@ -763,7 +740,7 @@ void TestPrehld::optimisationCanBeStopped()
     QTest::qWait(2500);
     QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "301"}));
     QCOMPARE(labelText(prehld(), "Label5"), QString());
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 // Two entries of one post office with other coordinates (two postal codes):
@@ -772,12 +749,12 @@ void TestPrehld::optimisationCanBeStopped()
 void TestPrehld::aPlaceIsWhereItsFirstEntryIs()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("203")});
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("203")});
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
-    m_stub->clearRequests();
+    stub().clearRequests();
     prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!tours.isEmpty() && !tours.last().first().value<TourStops>().isEmpty(), 20000);
-    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+    QVERIFY2(prompts().texts().isEmpty(), qPrintable(prompts().texts().join(u'|')));
     const QStringList ids = overview().prehlos();
     QVERIFY2(ids == (QStringList{"201", "203", "101"}) || ids == (QStringList{"101", "201", "203"}), qPrintable(ids.join(u',')));
     for (const TourStop &stop : tours.last().first().value<TourStops>()) {
@@ -787,12 +764,12 @@ void TestPrehld::aPlaceIsWhereItsFirstEntryIs()
     // Measured, the tour is the one just summed up: nothing is asked again.
     const QString total = labelText(prehld(), "Label5").section(QStringLiteral(", "), 0, 0);
     QVERIFY(total.startsWith(QStringLiteral("cca: ")));
-    m_stub->clearRequests();
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    stub().clearRequests();
+    m_desk->measure();
     QTRY_VERIFY_WITH_TIMEOUT(!prehld()->isMeasuring(), 20000);
     QCOMPARE(labelText(prehld(), "Label5"), total);
-    QCOMPARE(m_stub->requests().size(), 0);
-    QVERIFY(m_prompts->texts().isEmpty());
+    QCOMPARE(stub().requests().size(), 0);
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 // A click on the map while the tour is measured (or after): the total, the
@@ -800,14 +777,14 @@ void TestPrehld::aPlaceIsWhereItsFirstEntryIs()
 void TestPrehld::aChangeOfTheOverviewStopsTheRunAndSaysSo()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("101"), QStringLiteral("201")});
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201")});
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
     auto *label = prehld()->findChild<QLabel *>(QStringLiteral("Label5"));
 
-    m_stub->setReplyDelay(2000);
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    stub().setReplyDelay(2000);
+    m_desk->measure();
     QTRY_VERIFY(prehld()->isMeasuring());
-    m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("A401"));
+    window()->ukaz(QStringLiteral("A401"));
     QVERIFY(!prehld()->isMeasuring());
     QCOMPARE(label->text(), QStringLiteral("výpočet zrušen"));
     QVERIFY(shownToolTip(label).contains(QStringLiteral("změnil")));
@@ -817,14 +794,14 @@ void TestPrehld::aChangeOfTheOverviewStopsTheRunAndSaysSo()
     QVERIFY(tours.isEmpty() || tours.last().first().value<TourStops>().isEmpty());
 
     // Measured again, then an entry taken off: the total goes, and says why.
-    m_stub->setReplyDelay(0);
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    stub().setReplyDelay(0);
+    m_desk->measure();
     QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(QStringLiteral("cca: ")), 20000);
     QVERIFY(!tours.last().first().value<TourStops>().isEmpty());
-    m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("Z201"));
+    window()->ukaz(QStringLiteral("Z201"));
     QCOMPARE(label->text(), QStringLiteral("přehled změněn"));
     QVERIFY(tours.last().first().value<TourStops>().isEmpty());
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 // "2,147,484 km" would be a negative number of metres: no road is longer
@@ -832,13 +809,13 @@ void TestPrehld::aChangeOfTheOverviewStopsTheRunAndSaysSo()
 void TestPrehld::aDistanceNoRoadHasIsNotBelievedOrKept()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("101"), QStringLiteral("201")});
-    m_stub->setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("50.0343,15.7812"),
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201")});
+    stub().setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("50.0343,15.7812"),
                             QStringLiteral("2,147,484 km"));
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->texts(), QStringList{QStringLiteral("Nelze zjistit vzdálenost (řádek 2)!")},
+    m_desk->measure();
+    QTRY_COMPARE_WITH_TIMEOUT(prompts().texts(), QStringList{QStringLiteral("Nelze zjistit vzdálenost (řádek 2)!")},
                               20000);
-    auto c = m_app->db.connect();
+    auto c = m_desk->app.db.connect();
     DbQuery legs(*c);
     legs.setSql(QStringLiteral("select count(*) as n, sum(metry < 0 or metry > 5000000) as bad from mapa_km"));
     legs.open();
@@ -848,34 +825,34 @@ void TestPrehld::aDistanceNoRoadHasIsNotBelievedOrKept()
 
 void TestPrehld::theStoreIsTheHeadersAsItIsNow()
 {
-    m_stub->setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"), QStringLiteral("Třebíč"));
+    stub().setPlace(QStringLiteral("67401"), QStringLiteral("49.2149"), QStringLiteral("15.8817"), QStringLiteral("Třebíč"));
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    auto *store = m_windows->RuzaZeduzovFrm()->findChild<QLineEdit *>(QStringLiteral("suiEdit2"));
+    auto *store = window()->findChild<QLineEdit *>(QStringLiteral("suiEdit2"));
     // Changed after the start, before anything is chosen (then it is locked).
     store->setText(QStringLiteral("Třebíč"));
-    choose({QStringLiteral("101")});
+    m_desk->choosePlaces({QStringLiteral("101")});
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
-    m_stub->clearRequests();
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    stub().clearRequests();
+    m_desk->measure();
     QTRY_VERIFY_WITH_TIMEOUT(!tours.isEmpty(), 20000);
-    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
-    QVERIFY(!m_stub->requests().isEmpty());
-    QCOMPARE(m_stub->requests().first().query.value(QStringLiteral("origins")), QStringLiteral("Trebic,Cesko"));
-    QCOMPARE(m_windows->RuzaZeduzovFrm()->sklad(), QStringLiteral("Trebic,Cesko"));
+    QVERIFY2(prompts().texts().isEmpty(), qPrintable(prompts().texts().join(u'|')));
+    QVERIFY(!stub().requests().isEmpty());
+    QCOMPARE(stub().requests().first().query.value(QStringLiteral("origins")), QStringLiteral("Trebic,Cesko"));
+    QCOMPARE(window()->sklad(), QStringLiteral("Trebic,Cesko"));
 
     // No store place at all, "ukázat" on: said so, nothing asked.
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
     store->setText(QStringLiteral("  "));
-    choose({QStringLiteral("101")});
-    m_stub->clearRequests();
-    m_prompts->clear();
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
-    QCOMPARE(m_prompts->texts().size(), 1);
-    QVERIFY2(m_prompts->texts().first().startsWith(QStringLiteral("Není zadáno místo skladu")),
-             qPrintable(m_prompts->texts().first()));
+    m_desk->choosePlaces({QStringLiteral("101")});
+    stub().clearRequests();
+    prompts().clear();
+    m_desk->measure();
+    QCOMPARE(prompts().texts().size(), 1);
+    QVERIFY2(prompts().texts().first().startsWith(QStringLiteral("Není zadáno místo skladu")),
+             qPrintable(prompts().texts().first()));
     QVERIFY(!prehld()->isMeasuring());
     QTest::qWait(100);
-    QVERIFY(m_stub->requests().isEmpty());
+    QVERIFY(stub().requests().isEmpty());
 }
 
 // An OSRM server takes coordinates only: the store is asked about by where
@@ -883,15 +860,15 @@ void TestPrehld::theStoreIsTheHeadersAsItIsNow()
 void TestPrehld::osrmMeasuresFromTheLocatedStore()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True", true);
-    choose({QStringLiteral("101"), QStringLiteral("201")});
-    m_stub->clearRequests();
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+    m_desk->choosePlaces({QStringLiteral("101"), QStringLiteral("201")});
+    stub().clearRequests();
+    m_desk->measure();
     QTRY_VERIFY_WITH_TIMEOUT(labelText(prehld(), "Label5").startsWith(QStringLiteral("cca: ")), 20000);
-    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+    QVERIFY2(prompts().texts().isEmpty(), qPrintable(prompts().texts().join(u'|')));
     QVERIFY2(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5"))).startsWith(QStringLiteral("Brno,Cesko - Jihlava")),
              qPrintable(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")))));
     QStringList paths;
-    for (const ServiceStub::Request &r : m_stub->requests())
+    for (const ServiceStub::Request &r : stub().requests())
         if (r.path.contains(QLatin1String("/table/")))
             paths << r.path;
     QCOMPARE(paths.size(), 3);
@@ -899,11 +876,11 @@ void TestPrehld::osrmMeasuresFromTheLocatedStore()
 
     // A store nobody can find on the map.
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
-    m_windows->RuzaZeduzovFrm()->findChild<QLineEdit *>(QStringLiteral("suiEdit2"))->setText(QStringLiteral("Atlantida"));
-    choose({QStringLiteral("101")});
-    m_prompts->clear();
-    prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
-    QCOMPARE(m_prompts->texts(),
+    window()->findChild<QLineEdit *>(QStringLiteral("suiEdit2"))->setText(QStringLiteral("Atlantida"));
+    m_desk->choosePlaces({QStringLiteral("101")});
+    prompts().clear();
+    m_desk->measure();
+    QCOMPARE(prompts().texts(),
              QStringList{QStringLiteral("Místo skladu „Atlantida,Cesko“ se nepodařilo najít na mapě, vzdálenosti proto nelze zjistit.")});
     QVERIFY(!prehld()->isMeasuring());
 }
@@ -922,7 +899,7 @@ void TestPrehld::optimise()
     prehld()->findChild<QLabel *>(QStringLiteral("Label5"))->clear();
     prehld()->findChild<QToolButton *>(QStringLiteral("optimizeButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(labelText(prehld(), "Label5").startsWith(QStringLiteral("cca: ")), 20000);
-    QVERIFY2(m_prompts->texts().isEmpty(), qPrintable(m_prompts->texts().join(u'|')));
+    QVERIFY2(prompts().texts().isEmpty(), qPrintable(prompts().texts().join(u'|')));
 }
 
 void TestPrehld::lockedPlacesKeepTheirPositions_data()
@@ -949,8 +926,8 @@ void TestPrehld::lockedPlacesKeepTheirPositions()
     QFETCH(QStringList, ids);
     QFETCH(QString, total);
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    setThreePlaces(*m_stub);
-    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
+    setThreePlaces(stub());
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
     for (const QString &place : locked)
         lock(place);
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
@@ -976,7 +953,7 @@ void TestPrehld::lockedPlacesKeepTheirPositions()
 void TestPrehld::theLockIsOfferedOverThePlaceList()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("202")});
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("202")});
     QListWidget *places = list(prehld(), "suiListBox3");
     const QPoint onJihlava = places->visualItemRect(places->item(1)).center();
     // The right button chooses the row, and the menu is about its place.
@@ -1011,8 +988,8 @@ void TestPrehld::theLockIsOfferedOverThePlaceList()
 void TestPrehld::undoGoesBackOneStep()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    setThreePlaces(*m_stub);
-    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
+    setThreePlaces(stub());
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
     auto *undo = prehld()->findChild<QAction *>(QStringLiteral("undoOrderAction"));
     QCOMPARE(undo->text(), QStringLiteral("vrátit pořadí"));
     QVERIFY(!undo->isEnabled());
@@ -1021,7 +998,7 @@ void TestPrehld::undoGoesBackOneStep()
     QVERIFY(undo->isEnabled());
 
     QSignalSpy tours(prehld(), &Tprehld::tourChanged);
-    m_stub->clearRequests();
+    stub().clearRequests();
     undo->trigger();
     QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "401"}));
     QCOMPARE(list(prehld(), "suiListBox3")->item(0)->text(), QStringLiteral("Pardubice"));
@@ -1031,12 +1008,12 @@ void TestPrehld::undoGoesBackOneStep()
     QVERIFY(shownToolTip(prehld()->findChild<QLabel *>(QStringLiteral("Label5")))
                 .startsWith(QStringLiteral("Brno,Cesko - Pardubice  150,00 km * ")));
     QCOMPARE(drawnPlaces(tours), (QStringList{"Pardubice", "Jihlava", "Hradec Králové"}));
-    QVERIFY(m_stub->requests().isEmpty());
+    QVERIFY(stub().requests().isEmpty());
     // One step only.
     QVERIFY(!undo->isEnabled());
     prehld()->undoOrder();
     QCOMPARE(overview().prehlos(), (QStringList{"201", "101", "401"}));
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 void TestPrehld::undoLastsUntilTheNextChange_data()
@@ -1056,8 +1033,8 @@ void TestPrehld::undoLastsUntilTheNextChange()
     QFETCH(QString, change);
     QFETCH(bool, lasts);
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
-    setThreePlaces(*m_stub);
-    choose({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
+    setThreePlaces(stub());
+    m_desk->choosePlaces({QStringLiteral("201"), QStringLiteral("101"), QStringLiteral("401")});
     optimise();
     auto *undo = prehld()->findChild<QAction *>(QStringLiteral("undoOrderAction"));
     QVERIFY(undo->isEnabled());
@@ -1065,15 +1042,15 @@ void TestPrehld::undoLastsUntilTheNextChange()
         list(prehld(), "suiListBox3")->setCurrentRow(0);
         prehld()->findChild<QToolButton *>(QStringLiteral("moveDownButton"))->click();
     } else if (change == QLatin1String("remove")) {
-        m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("Z101"));
+        window()->ukaz(QStringLiteral("Z101"));
     } else if (change == QLatin1String("add")) {
-        m_windows->RuzaZeduzovFrm()->ukaz(QStringLiteral("A301"));
+        window()->ukaz(QStringLiteral("A301"));
     } else if (change == QLatin1String("clear")) {
         prehld()->findChild<QPushButton *>(QStringLiteral("suiButton1"))->click();
     } else if (change == QLatin1String("lock")) {
         lock(QStringLiteral("Jihlava"));
     } else if (change == QLatin1String("measure")) {
-        prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
+        m_desk->measure();
         QTRY_VERIFY_WITH_TIMEOUT(!prehld()->isMeasuring(), 20000);
         QCOMPARE(labelText(prehld(), "Label5"), QStringLiteral("cca:  375 km"));
     }
@@ -1081,7 +1058,7 @@ void TestPrehld::undoLastsUntilTheNextChange()
     QCOMPARE(undo->isEnabled(), lasts);
     undo->trigger();
     QCOMPARE(overview().prehlos(), lasts ? (QStringList{"201", "101", "401"}) : now);
-    QVERIFY(m_prompts->texts().isEmpty());
+    QVERIFY(prompts().texts().isEmpty());
 }
 
 QTEST_MAIN(TestPrehld)

@@ -2,6 +2,8 @@
 
 #include "app/ui/ProgramEnd.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -34,6 +36,14 @@ QByteArray minimalTemplate()
            "#1#\n"
            "};\n"
            "</script></body></html>\n";
+}
+
+QString leafletDir()
+{
+    const QString fromEnv = qEnvironmentVariable("TRASOVKA_LEAFLET_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/leaflet"));
 }
 
 AppFixture::AppFixture(bool loadSchema)

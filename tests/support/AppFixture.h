@@ -23,6 +23,9 @@ namespace trasovka::test {
 // A page template that keeps the page contract and needs no network.
 QByteArray minimalTemplate();
 
+// Where Leaflet is installed beside the program (scripts/install-leaflet.sh).
+QString leafletDir();
+
 class AppFixture {
 public:
     // Loads db/schema.sql into the test database unless told not to.

@@ -4,6 +4,7 @@
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/ModalDialogs.h"
 #include "shell/ProgramTables.h"
+#include "support/PrintQuestions.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -52,14 +53,16 @@ void Desk::choose(const QStringList &ids)
 bool Desk::printAndSave()
 {
     QSignalSpy saved(printout.get(), &ListPrintout::listSaved);
-    // The two questions answered by their texts, whatever else the command
-    // says on its way (which is recorded as every box is).
+    // The printing's questions answered by their texts, the list saved,
+    // whatever else the command says on its way (which is recorded as every
+    // box is).
     said.clear();
     MessageBox::setHandler([this](const MessageBox::Request &box) {
-        if (box.text.startsWith(QLatin1String("Tisk caroveho kodu")))
-            return MessageBox::No; // document barcodes
         if (box.text == QStringLiteral("Uložit seznam?"))
             return MessageBox::Yes;
+        for (const PrintQuestion &question : kPrintQuestions)
+            if (box.text.startsWith(QString::fromUtf8(question.text)))
+                return question.answer;
         said.append(box.text);
         return box.defaultButton;
     });

@@ -43,8 +43,9 @@ public:
     void refresh(const QString &centres, bool orders = true);
     // A click on the marker of each document, one document a place.
     void choose(const QStringList &ids);
-    // "náhled, tisk, uložení" answered: document barcodes, the preview
-    // closed, "Uložit seznam?" with save. Returns whether the list was saved;
+    // "náhled, tisk, uložení" answered: its questions as kPrintQuestions
+    // answers them (PrintQuestions.h), the preview closed, "Uložit seznam?"
+    // with save. Returns whether the list was saved;
     // what the command said besides its two questions is in said.
     bool printAndSave();
     QStringList said;

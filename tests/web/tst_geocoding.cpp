@@ -61,12 +61,6 @@ class TestGeocoding : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
-    }
-
     void init()
     {
         m_tmp = std::make_unique<QTemporaryDir>();

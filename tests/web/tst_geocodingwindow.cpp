@@ -5,8 +5,7 @@
 
 #include "app/ui/BrowserEngine.h"
 #include "data/ui/FilterHeader.h"
-#include "support/AppFixture.h"
-#include "support/Prompts.h"
+#include "support/WindowDesk.h"
 #include "web/Geocoding.h"
 #include "web/stub/LoopbackPort.h"
 #include "web/stub/ServiceStub.h"
@@ -62,30 +61,30 @@ QStringList markerIds(QWebEnginePage *page)
         .split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-// The main window with both map services sent to the loopback stand-in (or the
-// geocoding service to a loopback port where nobody listens), shown with its
-// first (empty) map page loaded.
+// The program's windows with both map services sent to the loopback stand-in
+// (or the geocoding service to a loopback port where nobody listens), shown
+// with the first (empty) map page loaded.
 struct Window {
     enum class Service { Answering, Unreachable };
 
     explicit Window(QWebEngineProfile *profile, Service service = Service::Answering)
+        : desk(profile), stub(desk.standIn()), app(desk.app)
     {
-        stub.start();
         stub.setPlace(QStringLiteral("50002"), QStringLiteral("50.2092113"), QStringLiteral("15.8327512"));
         stub.setPlace(QStringLiteral("53002"), QStringLiteral("50.0343092"), QStringLiteral("15.7811994"));
         stub.setPlace(QStringLiteral("60200"), QStringLiteral("49.1950602"), QStringLiteral("16.6068371"));
-        ServiceSettings s = stub.settings();
         if (service == Service::Unreachable) {
+            ServiceSettings s = stub.settings();
             deadPort = unusedLoopbackPort();
             QUrl url(s.geocodingUrl);
             url.setPort(deadPort);
             s.geocodingUrl = url.toString();
+            desk.useServices(s);
         }
-        app.writeProgramIni(QStringLiteral("[Services]\nGeocodingUrl=%1\nDistanceMatrixUrl=%2\nApiKey=%3\n")
-                                .arg(s.geocodingUrl, s.distanceMatrixUrl, s.apiKey)
-                                .toUtf8());
         app.db.run(kDocuments);
-        w = app.makeWindow(profile);
+        // The header as a first start finds it: nothing stored.
+        desk.make(QByteArray());
+        w = desk.main();
     }
     bool shown()
     {
@@ -94,17 +93,24 @@ struct Window {
     }
     void refresh(const QString &centres = QStringLiteral("12"))
     {
-        part<QLineEdit>(header(w.get()), "suiEdit1")->setText(centres);
-        part<QPushButton>(header(w.get()), "suiButton1")->click();
+        part<QLineEdit>(header(w), "suiEdit1")->setText(centres);
+        desk.refresh();
+    }
+    // The boxes from here on.
+    Prompts &prompts()
+    {
+        desk.prompts.clear();
+        return desk.prompts;
     }
     QProgressBar *bar() const { return w->findChild<QProgressBar *>(QStringLiteral("suiProgressBar1")); }
     Geocoding *geo() const { return w->findChild<Geocoding *>(QStringLiteral("geocoding")); }
     QLabel *serviceIndicator() const { return w->findChild<QLabel *>(QStringLiteral("serviceIndicator")); }
     QByteArray page() const { return readAll(app.path(QStringLiteral("map.html"))); }
 
-    ServiceStub stub;
-    AppFixture app;
-    std::unique_ptr<TRuzaZeduzovFrm> w;
+    WindowDesk desk;
+    ServiceStub &stub;
+    AppFixture &app;
+    TRuzaZeduzovFrm *w = nullptr;
     int deadPort = 0;
 };
 
@@ -116,8 +122,6 @@ class TestGeocodingWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_engine = std::make_unique<BrowserEngine>();
     }
     void cleanupTestCase() { m_engine.reset(); }
@@ -128,8 +132,8 @@ private slots:
         QVERIFY(m.shown());
         m.stub.setFailure(QStringLiteral("53002"), ServiceStub::Failure::ZeroResults);
         m.stub.clearRequests();
-        Prompts prompts;
-        QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        Prompts &prompts = m.prompts();
+        QSignalSpy written(m.w, &TRuzaZeduzovFrm::mapPageWritten);
         QSignalSpy finished(m.geo(), &Geocoding::finished);
         QList<int> positions;
         connect(m.geo(), &Geocoding::progressChanged, this, [&] {
@@ -170,8 +174,8 @@ private slots:
     {
         Window m(m_engine->profile());
         QVERIFY(m.shown());
-        Prompts prompts;
-        QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        Prompts &prompts = m.prompts();
+        QSignalSpy written(m.w, &TRuzaZeduzovFrm::mapPageWritten);
         QSignalSpy stopped(m.geo(), &Geocoding::stopped);
         QSignalSpy finished(m.geo(), &Geocoding::finished);
         // The service goes away during the first pause.
@@ -213,10 +217,10 @@ private slots:
         m.app.db.run("INSERT INTO psc_gps (psc, gps) VALUES ('50002', '50.2092113,15.8327512')");
         QVERIFY(m.shown());
         QVERIFY(!m.serviceIndicator()->isVisible());
-        QWebEnginePage *page = browser(m.w.get())->mainPage();
+        QWebEnginePage *page = browser(m.w)->mainPage();
         QVERIFY(page);
-        Prompts prompts;
-        QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        Prompts &prompts = m.prompts();
+        QSignalSpy written(m.w, &TRuzaZeduzovFrm::mapPageWritten);
         QSignalSpy stopped(m.geo(), &Geocoding::stopped);
         QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
 
@@ -233,7 +237,7 @@ private slots:
         QVERIFY(!file.contains("49.1950602"));
         // The page is shown with the located place's marker.
         QVERIFY(loaded.size() > 0 || loaded.wait(20000));
-        QCOMPARE(browser(m.w.get())->currentUrl(), QUrl::fromLocalFile(m.app.path(QStringLiteral("map.html"))));
+        QCOMPARE(browser(m.w)->currentUrl(), QUrl::fromLocalFile(m.app.path(QStringLiteral("map.html"))));
         QStringList ids;
         QVERIFY(QTest::qWaitFor([&] { return !(ids = markerIds(page)).isEmpty(); }, 10000));
         QCOMPARE(ids, QStringList{QStringLiteral("101|103")});
@@ -257,7 +261,7 @@ private slots:
         Window m(m_engine->profile());
         QVERIFY(m.shown());
         m.stub.clearRequests();
-        QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        QSignalSpy written(m.w, &TRuzaZeduzovFrm::mapPageWritten);
         QSignalSpy finished(m.geo(), &Geocoding::finished);
 
         m.refresh();
@@ -302,8 +306,8 @@ private slots:
         m.stub.clearRequests();
         // Replies take a while, as the real service's do.
         m.stub.setReplyDelay(100);
-        Prompts prompts;
-        QSignalSpy written(m.w.get(), &TRuzaZeduzovFrm::mapPageWritten);
+        Prompts &prompts = m.prompts();
+        QSignalSpy written(m.w, &TRuzaZeduzovFrm::mapPageWritten);
         QSignalSpy finished(m.geo(), &Geocoding::finished);
         QSignalSpy cancelled(m.geo(), &Geocoding::cancelled);
 

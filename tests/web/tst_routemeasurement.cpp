@@ -76,8 +76,6 @@ class TestRouteMeasurement : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         QVERIFY(m_dir.isValid());
         m_replyFile = m_dir.filePath(QStringLiteral("google.txt"));
     }

@@ -23,8 +23,6 @@ class TestServiceStub : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         QVERIFY(m_dir.isValid());
         QVERIFY(m_stub.start() > 0);
         m_stub.setPlace(QStringLiteral("530 02"), QStringLiteral("50.0343092"), QStringLiteral("15.7811994"),

@@ -246,9 +246,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        // The loopback server must be reached directly whatever proxy the machine uses.
-        qputenv("no_proxy", "127.0.0.1,localhost");
-        qputenv("NO_PROXY", "127.0.0.1,localhost");
         m_file = m_dir.filePath(QStringLiteral("google.txt"));
         // The stand-in for the services, over http and https; its certificate
         // is trusted as a public one would be.
