@@ -15,6 +15,9 @@
 // time of its statements: its start-up and connection (timed on "select 1") are
 // taken off. Prints both times per kind and, last, ratio=<ours/client>.
 
+#include "Smoke.h"
+#include "map/ManualPlaces.h"
+#include "output/SavedLists.h"
 #include "app/Database.h"
 #include "app/DatabaseSession.h"
 #include "data/DocumentSetBuilder.h"
@@ -38,11 +41,11 @@ using namespace trasovka;
 
 namespace {
 
-constexpr int kObjLines = 200000;
-constexpr int kDlradLines = 500000;
+int objLines = 200000;
+int dlradLines = 500000;
 constexpr int kCentres = 20;
-constexpr int kNotes = kDlradLines / 4;
-constexpr int kPlaces = 3000;
+int noteCount = dlradLines / 4;
+int placeCount = 3000;
 
 [[noreturn]] void fail(const QString &message)
 {
@@ -210,8 +213,8 @@ QStringList generatorStatements()
              "CAST(10000 + ((seq DIV 4) %% %3) * 29 AS CHAR) AS p FROM seq_1_to_%4) s")
              .arg(kCentres)
              .arg(crops)
-             .arg(kPlaces)
-             .arg(kObjLines)
+             .arg(placeCount)
+             .arg(objLines)
              .replace(QStringLiteral("%%"), QStringLiteral("%"));
     // Delivery notes in every state, four lines each; a tenth of the lines
     // belong to no order line (packaging).
@@ -219,48 +222,34 @@ QStringList generatorStatements()
                         "SELECT CONCAT('D', LPAD(seq, 8, '0')), 100000 + seq, DATE '2024-01-01' + INTERVAL (seq %% 365) DAY, "
                         "1 + seq %% 6, CAST(10 + seq %% %1 AS CHAR) FROM seq_0_to_%2")
              .arg(kCentres)
-             .arg(kNotes - 1)
+             .arg(noteCount - 1)
              .replace(QStringLiteral("%%"), QStringLiteral("%"));
     s << QStringLiteral("INSERT INTO dlrad (cislodokla, ident, text, hmotnostvn) "
                         "SELECT CONCAT('D', LPAD(seq DIV 4, 8, '0')), IF(seq %% 10 = 0, 0, 1 + (seq * 7919) %% %1), "
                         "'položka', (seq %% 40) + 0.25 FROM seq_0_to_%2")
-             .arg(kObjLines)
-             .arg(kDlradLines - 1)
+             .arg(objLines)
+             .arg(dlradLines - 1)
              .replace(QStringLiteral("%%"), QStringLiteral("%"));
     // Two thirds of the places are known, a few of them as not locatable; some
     // are cached with the blank as delivery notes carry them.
     s << QStringLiteral("INSERT INTO psc_gps (psc, gps) SELECT CAST(10000 + seq * 29 AS CHAR), "
                         "IF(seq %% 50 = 0, 'chyba', CONCAT(48.6 + (seq %% 97) / 50, ',', 12.2 + (seq %% 331) / 50)) "
                         "FROM seq_0_to_%1 WHERE seq %% 3 <> 2")
-             .arg(kPlaces - 1)
+             .arg(placeCount - 1)
              .replace(QStringLiteral("%%"), QStringLiteral("%"));
     s << QStringLiteral("INSERT INTO psc_gps (psc, gps) SELECT CONCAT(LEFT(p, 3), ' ', RIGHT(p, 2)), '49.5,15.5' "
                         "FROM (SELECT CAST(10000 + seq * 29 AS CHAR) AS p FROM seq_0_to_%1 WHERE seq %% 6 = 0) s")
-             .arg(kPlaces - 1)
+             .arg(placeCount - 1)
              .replace(QStringLiteral("%%"), QStringLiteral("%"));
     // Saved lists of earlier days.
     s << QStringLiteral("INSERT INTO mapa_vyber (identrad, typ, cislodokla) SELECT CAST(1 + (seq * 104729) %% %1 AS CHAR), "
                         "IF(seq %% 2, 'OBJ', 'DL'), CAST(seq AS CHAR) FROM seq_1_to_5000")
-             .arg(kObjLines)
+             .arg(objLines)
              .replace(QStringLiteral("%%"), QStringLiteral("%"));
     s << QStringLiteral("ANALYZE TABLE obj, dl, dlrad, psc_gps, mapa_vyber");
     return s;
 }
 
-// The program's own table of saved lists, with the columns saving writes.
-QString savedListsTable()
-{
-    return QStringLiteral("CREATE TABLE if not exists `mapa_vyber` (\n"
-                          "  `id` int(6) NOT NULL AUTO_INCREMENT,\n"
-                          "  `identrad` char(10) DEFAULT NULL,\n"
-                          "  `typ` varchar(3) DEFAULT NULL,\n"
-                          "  `cislodokla` char(10) DEFAULT NULL,\n"
-                          "  `vlozil` char(19) DEFAULT NULL,\n"
-                          "  `carkod` char(15) DEFAULT NULL,\n"
-                          "  PRIMARY KEY (`id`),\n"
-                          "  KEY `identrad` (`identrad`)\n"
-                          ") ENGINE=InnoDB DEFAULT CHARSET=cp1250");
-}
 
 double median(std::vector<double> v)
 {
@@ -350,13 +339,15 @@ int run(int repetitions)
 
     DbConnection db(server.params(database));
     DatabaseSession::prepare(db);
-    db.execute(savedListsTable());
+    // The program's own tables the document set reads, as the program makes them.
+    DatabaseSession::makeTable(db, SavedLists::table());
+    DatabaseSession::makeTable(db, ManualPlaces::table());
     QElapsedTimer t;
     t.start();
     for (const QString &sql : generatorStatements())
         db.run(sql);
-    std::printf("data: %d obj lines, %d dlrad lines, %d delivery notes, %d centres, generated in %.1f s\n", kObjLines,
-                kDlradLines, kNotes, kCentres, double(t.elapsed()) / 1000);
+    std::printf("data: %d obj lines, %d dlrad lines, %d delivery notes, %d centres, generated in %.1f s\n", objLines,
+                dlradLines, noteCount, kCentres, double(t.elapsed()) / 1000);
 
     // The client's own start-up and connection, taken off its times.
     const QString nothing = server.folder() + QStringLiteral("/nothing.sql");
@@ -388,8 +379,15 @@ int run(int repetitions)
 
 int main(int argc, char **argv)
 {
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
-    const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
+    const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : trasovka::bench::sized(smoke, 5, 1);
+    if (smoke) {
+        objLines = 2000;
+        dlradLines = 5000;
+        noteCount = dlradLines / 4;
+        placeCount = 300;
+    }
     try {
         return run(repetitions);
     } catch (const std::exception &e) {

@@ -8,6 +8,7 @@
 // a private server is started for the run with scripts/mariadb-private.sh.
 // Prints both figures and, last, ratio=<ours/limit>.
 
+#include "Smoke.h"
 #include "app/Database.h"
 #include "app/DatabaseSession.h"
 #include "web/Geocoding.h"
@@ -97,9 +98,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int n = args.size() > 1 ? args.at(1).toInt() : 20;
+    const int n = args.size() > 1 ? args.at(1).toInt() : trasovka::bench::sized(smoke, 20, 3);
     const int replyDelayMs = args.size() > 2 ? args.at(2).toInt() : 50;
     if (n < 1 || replyDelayMs < 0) {
         std::fprintf(stderr, "usage: geocoding-run [N] [reply delay ms]\n");

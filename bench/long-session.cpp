@@ -16,6 +16,8 @@
 // Prints the figures, and last "ratio=" the memory after the last cycle over
 // the memory after cycle 20 (the target is at most 1.05).
 
+#include "Smoke.h"
+#include "support/PrintQuestions.h"
 #include "app/Database.h"
 #include "app/ui/Application.h"
 #include "app/ui/BrowserEngine.h"
@@ -61,9 +63,18 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
+// What must not outlive a run that fails: the private database server.
+std::function<void()> &cleanupOnFailure()
+{
+    static std::function<void()> cleanup;
+    return cleanup;
+}
+
 [[noreturn]] void fail(const QString &text)
 {
     std::fprintf(stderr, "long-session: %s\n", text.toLocal8Bit().constData());
+    if (auto cleanup = std::exchange(cleanupOnFailure(), {}))
+        cleanup();
     std::exit(1);
 }
 
@@ -176,9 +187,12 @@ int main(int argc, char *argv[])
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     qputenv("no_proxy", "127.0.0.1,localhost");
     qputenv("NO_PROXY", "127.0.0.1,localhost");
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     CreateGlobalCEFApp();
     Application app(argc, argv);
-    int cycles = 200;
+    int cycles = trasovka::bench::sized(smoke, 200, 3);
+    // The memory is compared with that after this cycle, once the day has settled.
+    const int settledCycle = trasovka::bench::sized(smoke, 20, 1);
     const QStringList args = QCoreApplication::arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--cycles")); at >= 0)
         cycles = std::max(21, args.value(at + 1).toInt());
@@ -192,11 +206,16 @@ int main(int argc, char *argv[])
                  temp.filePath(QStringLiteral("db")), QString::number(dbPort)},
                 &output))
         fail(QStringLiteral("the demo database did not start: ") + output);
-    const auto stopDatabase = qScopeGuard([&] {
+    // Stopped however the run ends: a failure exits at once, past every guard.
+    cleanupOnFailure() = [&] {
         QString ignored;
         script({source + QStringLiteral("/scripts/mariadb-private.sh"), QStringLiteral("stop"),
                 temp.filePath(QStringLiteral("db")), QString::number(dbPort)},
                &ignored);
+    };
+    const auto stopDatabase = qScopeGuard([] {
+        if (auto cleanup = std::exchange(cleanupOnFailure(), {}))
+            cleanup();
     });
 
     ServiceStub stub;
@@ -239,10 +258,12 @@ int main(int argc, char *argv[])
     // The dispatcher's answers: document barcodes, save; anything else is
     // not part of the day and ends the benchmark.
     MessageBox::setHandler([](const MessageBox::Request &box) {
-        if (box.text.startsWith(QLatin1String("Tisk caroveho kodu")))
-            return MessageBox::No;
         if (box.text == QStringLiteral("Uložit seznam?"))
             return MessageBox::Yes;
+        for (const test::PrintQuestion &question : test::kPrintQuestions) {
+            if (box.text.startsWith(QString::fromUtf8(question.text)))
+                return question.answer;
+        }
         fail(QStringLiteral("unexpected message: ") + box.text);
     });
 
@@ -315,13 +336,14 @@ int main(int argc, char *argv[])
         // The same map for the next cycle.
         admin.execute(QStringLiteral("delete from mapa_vyber"));
 
-        if (cycle == 20) {
+        if (cycle == settledCycle) {
             early = measure(admin, db.database);
-            say(QStringLiteral("after cycle 20: %1 MiB resident in %2 processes, %3 open files, %4 database connections")
+            say(QStringLiteral("after cycle %5: %1 MiB resident in %2 processes, %3 open files, %4 database connections")
                     .arg(early.rssKb / 1024.0, 0, 'f', 1)
                     .arg(early.processes)
                     .arg(early.openFiles)
-                    .arg(early.connections));
+                    .arg(early.connections)
+                    .arg(settledCycle));
         }
     }
     const Figures late = measure(admin, db.database);

@@ -14,6 +14,7 @@
 // The bench makes its own database (an ordinary table _map_obj, so that the
 // command-line client sees it too) and drops it at the end.
 
+#include "Smoke.h"
 #include "app/Database.h"
 #include "app/DatabaseSession.h"
 #include "app/Error.h"
@@ -40,9 +41,9 @@ using namespace trasovka;
 
 namespace {
 
-constexpr int kPlaces = 5000;
+int kPlaces = 5000;
 constexpr int kLinesPerPlace = 2;
-constexpr int kRuns = 7;
+int kRuns = 7;
 
 int freeLoopbackPort()
 {
@@ -142,6 +143,10 @@ double medianMs(const std::function<void()> &work)
 
 int main(int argc, char *argv[])
 {
+    if (trasovka::bench::takeSmokeFlag(argc, argv)) {
+        kPlaces = 200;
+        kRuns = 1;
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     if (!temp.isValid()) {

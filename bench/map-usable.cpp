@@ -16,6 +16,7 @@
 // --size, by default the size of the program's page offscreen), for trying a
 // change of the template quickly.
 
+#include "Smoke.h"
 #include "MapRun.h"
 
 #include <QCoreApplication>
@@ -153,6 +154,7 @@ new Promise(function (resolve) {
 
 int main(int argc, char *argv[])
 {
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
@@ -170,8 +172,8 @@ int main(int argc, char *argv[])
             positional << args[i];
         }
     }
-    const int places = positional.size() > 0 ? positional.at(0).toInt() : 5000;
-    const int runs = positional.size() > 1 ? positional.at(1).toInt() : 3;
+    const int places = positional.size() > 0 ? positional.at(0).toInt() : trasovka::bench::sized(smoke, 5000, 200);
+    const int runs = positional.size() > 1 ? positional.at(1).toInt() : trasovka::bench::sized(smoke, 3, 1);
     if (places < 1 || runs < 1 || width < 100 || height < 100) {
         std::fprintf(stderr, "usage: map-usable [places] [runs] [--template FILE [--size WxH]]\n");
         return 2;

@@ -18,6 +18,7 @@
 // RSS and USS ratios are printed before it. The last line is
 // ratio=<program/minimal>.
 
+#include "Smoke.h"
 #include "MapRun.h"
 
 #include <QCoreApplication>
@@ -28,11 +29,12 @@ using namespace bench;
 
 int main(int argc, char *argv[])
 {
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int places = args.size() > 1 ? args.at(1).toInt() : 2000;
-    const int runs = args.size() > 2 ? args.at(2).toInt() : 5;
-    const int settleMs = args.size() > 3 ? args.at(3).toInt() : 3000;
+    const int places = args.size() > 1 ? args.at(1).toInt() : trasovka::bench::sized(smoke, 2000, 100);
+    const int runs = args.size() > 2 ? args.at(2).toInt() : trasovka::bench::sized(smoke, 5, 1);
+    const int settleMs = args.size() > 3 ? args.at(3).toInt() : trasovka::bench::sized(smoke, 3000, 500);
     if (places < 1 || runs < 1 || settleMs < 0) {
         std::fprintf(stderr, "usage: memory [places] [runs] [settle ms]\n");
         return 2;

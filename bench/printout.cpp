@@ -12,6 +12,7 @@
 // Both run alternately after a warm-up; the medians count. Prints both times,
 // the page counts and file sizes, and, last, ratio=<ours/baseline>.
 
+#include "Smoke.h"
 #include "app/NumberFormats.h"
 #include "output/ReportData.h"
 #include "output/ListReport.h"
@@ -209,9 +210,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QGuiApplication app(argc, argv);
-    const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
-    const int count = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 2000;
+    const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : trasovka::bench::sized(smoke, 5, 1);
+    const int count = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : trasovka::bench::sized(smoke, 2000, 50);
     QTemporaryDir dir;
     const QString oursPdf = dir.filePath(QStringLiteral("ours.pdf"));
     const QString basePdf = dir.filePath(QStringLiteral("baseline.pdf"));

@@ -9,6 +9,7 @@
 // Both sides run alternately, rounds times each; the median of each is
 // compared. Prints the figures and, last, ratio=<ours/bare>.
 
+#include "Smoke.h"
 #include "web/DistanceService.h"
 #include "web/RouteDistances.h"
 #include "web/stub/ServiceStub.h"
@@ -74,11 +75,12 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int n = args.size() > 1 ? args.at(1).toInt() : 25;
-    const int replyDelayMs = args.size() > 2 ? args.at(2).toInt() : 50;
-    const int rounds = args.size() > 3 ? args.at(3).toInt() : 5;
+    const int n = args.size() > 1 ? args.at(1).toInt() : trasovka::bench::sized(smoke, 25, 5);
+    const int replyDelayMs = args.size() > 2 ? args.at(2).toInt() : trasovka::bench::sized(smoke, 50, 10);
+    const int rounds = args.size() > 3 ? args.at(3).toInt() : trasovka::bench::sized(smoke, 5, 1);
     if (n < 1 || replyDelayMs < 0 || rounds < 1) {
         std::fprintf(stderr, "usage: route-distances [N] [reply delay ms] [rounds]\n");
         return 2;

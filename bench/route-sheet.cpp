@@ -14,6 +14,7 @@
 // warm-up; the medians count. Prints both times, the page counts and, last,
 // ratio=<ours/baseline>.
 
+#include "Smoke.h"
 #include "app/NumberFormats.h"
 #include "app/Units.h"
 #include "output/NavigationLinks.h"
@@ -265,9 +266,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QGuiApplication app(argc, argv);
-    const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
-    const int stops = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 50;
+    const int repetitions = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : trasovka::bench::sized(smoke, 5, 1);
+    const int stops = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : trasovka::bench::sized(smoke, 50, 5);
 
     try {
         const RouteSheetReport::Input in = input(demoTour(stops), mapPicture());

@@ -14,6 +14,7 @@
 // stand-in for the map services are started for the run and stopped at the
 // end. The last line is ratio=<program/minimal>.
 
+#include "Smoke.h"
 #include "MapRun.h"
 
 #include <QCoreApplication>
@@ -24,10 +25,11 @@ using namespace bench;
 
 int main(int argc, char *argv[])
 {
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int places = args.size() > 1 ? args.at(1).toInt() : 500;
-    const int runs = args.size() > 2 ? args.at(2).toInt() : 5;
+    const int places = args.size() > 1 ? args.at(1).toInt() : trasovka::bench::sized(smoke, 500, 50);
+    const int runs = args.size() > 2 ? args.at(2).toInt() : trasovka::bench::sized(smoke, 5, 1);
     if (places < 1 || runs < 1) {
         std::fprintf(stderr, "usage: startup [places] [runs]\n");
         return 2;

@@ -11,6 +11,7 @@
 //
 // Prints the figures and, last, ratio=<the worse of length/optimum>.
 
+#include "Smoke.h"
 #include "web/TourOrder.h"
 
 #include <QCoreApplication>
@@ -139,9 +140,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    const bool smoke = trasovka::bench::takeSmokeFlag(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int budgetMs = args.size() > 1 ? args[1].toInt() : 200;
+    const int budgetMs = args.size() > 1 ? args[1].toInt() : trasovka::bench::sized(smoke, 200, 50);
     const std::uint64_t seed = args.size() > 2 ? args[2].toULongLong() : 1;
     if (budgetMs <= 0) {
         std::fprintf(stderr, "usage: tour-optimisation [time budget in ms] [seed]\n");
@@ -150,8 +152,8 @@ int main(int argc, char **argv)
 
     // The exact order: its time on many 12-place matrices, its length
     // against every order on some of them and on smaller ones.
-    constexpr int kTimed = 20;
-    constexpr int kChecked = 4;
+    const int kTimed = trasovka::bench::sized(smoke, 20, 3);
+    const int kChecked = trasovka::bench::sized(smoke, 4, 1);
     bool equal = true;
     std::vector<double> times;
     for (int k = 0; k < kTimed; ++k) {

@@ -60,8 +60,10 @@ fi
 if [[ $sanitize == only ]]; then
   exec "$scripts/sanitize.sh" --all "$@"
 fi
-# The benchmarks are not tests: they are built when asked for (bench/).
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTRASOVKA_BENCHMARKS=OFF
+# The benchmarks are built too, and each runs in its short mode (label
+# "bench"), so that none stops running unseen; their full runs are the
+# developer's (bench/).
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTRASOVKA_BENCHMARKS=ON
 phase_done configure
 cmake --build "$build" -j"$(nproc)"
 phase_done build
