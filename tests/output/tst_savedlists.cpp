@@ -17,10 +17,7 @@ namespace {
 
 QString single(DbConnection &c, const QString &sql)
 {
-    DbQuery q(c);
-    q.setSql(sql);
-    q.open();
-    return q.isNull(q.fieldNames().first()) ? QStringLiteral("<NULL>") : q.text(q.fieldNames().first());
+    return test::singleValue(c, sql);
 }
 
 } // namespace

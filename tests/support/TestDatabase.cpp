@@ -100,4 +100,12 @@ void TestDatabase::load(const QString &repoRelativePath)
     run(QString::fromUtf8(f.readAll()));
 }
 
+QString singleValue(DbConnection &connection, const QString &sql)
+{
+    DbQuery q(connection);
+    q.setSql(sql);
+    q.open();
+    return q.isNull(q.fieldNames().first()) ? QStringLiteral("<NULL>") : q.text(q.fieldNames().first());
+}
+
 } // namespace trasovka::test

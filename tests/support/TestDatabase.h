@@ -44,4 +44,7 @@ private:
     DbParams m_params;
 };
 
+// The first value of the first row a query gives, "<NULL>" for NULL.
+QString singleValue(DbConnection &connection, const QString &sql);
+
 } // namespace trasovka::test
