@@ -140,6 +140,7 @@ fi
 
 if [ "$setup_only" = 1 ]; then
   step "Ready: start $bin/trasovka"
+  echo "Set-up took $SECONDS s (the machine's yardstick: ../shared/tools/yardstick.sh)"
   exit 0
 fi
 
