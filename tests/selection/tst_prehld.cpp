@@ -163,7 +163,7 @@ private slots:
     void tourOfTwoPlacesMakesThreeRequests_data();
     void tourOfTwoPlacesMakesThreeRequests();
     void failedLegStopsTheTour();
-    void wayBackOfNothingIsAnError();
+    void wayBackOfNothingIsMeasured();
     void longTourIsRoundedToKilometres();
     void tourNeedsTheStoreAndEntries();
     void clearingCancelsAMeasurement();
@@ -601,14 +601,16 @@ void TestPrehld::failedLegStopsTheTour()
     QVERIFY(prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->isEnabled());
 }
 
-void TestPrehld::wayBackOfNothingIsAnError()
+void TestPrehld::wayBackOfNothingIsMeasured()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
     choose({QStringLiteral("101")});
+    // Both ends on one point of the road: the tour is the way there.
+    m_stub->setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("49.3961,15.5912"), 86.4);
     m_stub->setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), QStringLiteral("0 km"));
     prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_prompts->texts(), QStringList{QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!")},
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(labelText(prehld(), "Label5"), QStringLiteral("cca:  86 km"), 20000);
+    QCOMPARE(m_prompts->texts(), QStringList());
 }
 
 void TestPrehld::longTourIsRoundedToKilometres()
