@@ -16,9 +16,11 @@ void run(DbConnection &connection, const QString &sql)
     query.execSql();
 }
 
+// Between double quotes, as every value of the program: escape() keeps a
+// value one literal there whatever the session's modes.
 QString quoted(DbConnection &connection, const QString &value)
 {
-    return QLatin1Char('\'') + connection.escape(value) + QLatin1Char('\'');
+    return QLatin1Char('"') + connection.escape(value) + QLatin1Char('"');
 }
 
 QString byHandText(const QString &who, const QString &when)

@@ -20,6 +20,28 @@ constexpr int kDealerWidth = 5;
 // enterprise system's columns ask for more.
 constexpr int kCreatedLabelWidth = 20;
 constexpr int kMaxCharWidth = 255;
+// mapa_vyber.carkod likewise; a document barcode is "0200" or "0400" and a
+// label's number part.
+constexpr int kCreatedBarcodeWidth = 20;
+constexpr int kBarcodePrefixWidth = 4;
+
+// The widths of the enterprise system's obj that a label is made of.
+struct LabelParts {
+    int number; // a note or order number, or the document and "?"
+    int dealer;
+};
+
+LabelParts labelParts(DbConnection &connection)
+{
+    int dokladd = kDokladdWidth;
+    int dealer = kDealerWidth;
+    const TableColumns obj = DatabaseSession::tableColumns(connection, QStringLiteral("obj"));
+    if (const int length = obj.value(QStringLiteral("dokladd")); length > 0)
+        dokladd = length;
+    if (const int length = obj.value(QStringLiteral("dealer")); length > 0)
+        dealer = length;
+    return {std::max(kNumberWidth, dokladd + 1), dealer};
+}
 
 } // namespace
 
@@ -46,8 +68,10 @@ SessionTable table()
         // Once per database: a char column keeps its values, trailing blanks
         // aside, as every reader of it already reads them.
         {TableChange::widenColumn(QStringLiteral("cislodokla"), QStringLiteral("char(%1) DEFAULT NULL"),
-                                  &neededLabelWidth)},
-        QStringLiteral("the printout refuses the labels that do not fit"),
+                                  &neededLabelWidth),
+         TableChange::widenColumn(QStringLiteral("carkod"), QStringLiteral("varchar(%1) DEFAULT NULL"),
+                                  &neededBarcodeWidth)},
+        QStringLiteral("the printout refuses the labels and barcodes that do not fit"),
     };
 }
 
@@ -64,20 +88,23 @@ QStringList columns()
 
 int neededLabelWidth(DbConnection &connection)
 {
-    int dokladd = kDokladdWidth;
-    int dealer = kDealerWidth;
-    const TableColumns obj = DatabaseSession::tableColumns(connection, QStringLiteral("obj"));
-    if (const int length = obj.value(QStringLiteral("dokladd")); length > 0)
-        dokladd = length;
-    if (const int length = obj.value(QStringLiteral("dealer")); length > 0)
-        dealer = length;
-    const int needed = std::max(kNumberWidth, dokladd + 1) + 1 + dealer;
-    return std::min(kMaxCharWidth, std::max(kCreatedLabelWidth, needed));
+    const LabelParts parts = labelParts(connection);
+    return std::min(kMaxCharWidth, std::max(kCreatedLabelWidth, parts.number + 1 + parts.dealer));
+}
+
+int neededBarcodeWidth(DbConnection &connection)
+{
+    return std::min(kMaxCharWidth, std::max(kCreatedBarcodeWidth, kBarcodePrefixWidth + labelParts(connection).number));
 }
 
 int savedLabelWidth(DbConnection &connection)
 {
     return DatabaseSession::tableColumns(connection, QStringLiteral("mapa_vyber")).value(QStringLiteral("cislodokla"));
+}
+
+int savedBarcodeWidth(DbConnection &connection)
+{
+    return DatabaseSession::tableColumns(connection, QStringLiteral("mapa_vyber")).value(QStringLiteral("carkod"));
 }
 
 } // namespace trasovka::SavedLists

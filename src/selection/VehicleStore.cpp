@@ -1,5 +1,6 @@
 #include "selection/VehicleStore.h"
 
+#include "app/DatabaseSession.h"
 #include "app/Units.h"
 
 #include <cmath>
@@ -115,7 +116,10 @@ QString VehicleStore::assignments(const Vehicle &vehicle, const QString &equals,
         QStringLiteral("`spz`") + equals + QLatin1Char('"') + m_connection.escape(vehicle.registration) + QLatin1Char('"'),
     };
     const QList<TotalUnit> &units = Units::totals();
+    const QList<int> without = unitsWithoutColumn();
     for (int unit = 0; unit < units.size(); ++unit) {
+        if (without.contains(unit))
+            continue;
         const std::optional<long double> capacity = vehicle.capacity(unit);
         // A number the program wrote itself, with a point whatever the locale.
         parts.append(QLatin1Char('`') + capacityColumn(units.at(unit)) + QLatin1Char('`') + equals
@@ -139,6 +143,39 @@ void VehicleStore::write(const QString &sql, const Vehicle &vehicle)
                                             "mohl ho právě zadat jiný dispečer). Zvolte jiný název.")
                                  .arg(quoted(vehicle.name)));
     }
+}
+
+QList<int> VehicleStore::unitsWithoutColumn()
+{
+    if (!m_columns)
+        m_columns = DatabaseSession::tableColumns(m_connection, QStringLiteral("mapa_vozidla"));
+    QList<int> without;
+    const QList<TotalUnit> &units = Units::totals();
+    for (int unit = 0; unit < units.size(); ++unit) {
+        if (!m_columns->contains(capacityColumn(units.at(unit))))
+            without.append(unit);
+    }
+    return without;
+}
+
+QString VehicleStore::unitsWithoutColumnText()
+{
+    QStringList sentences;
+    for (const int unit : unitsWithoutColumn()) {
+        const TotalUnit &total = Units::totals().at(unit);
+        sentences.append(QStringLiteral("Kapacitu v jednotce %1 nelze uložit: tabulka vozidel nemá sloupec %2.")
+                             .arg(total.unit, capacityColumn(total)));
+    }
+    return sentences.join(u' ');
+}
+
+Vehicle VehicleStore::storable(Vehicle vehicle)
+{
+    for (const int unit : unitsWithoutColumn()) {
+        if (unit < vehicle.capacities.size())
+            vehicle.capacities[unit] = std::nullopt;
+    }
+    return vehicle;
 }
 
 qint64 VehicleStore::add(const Vehicle &vehicle)
@@ -165,7 +202,7 @@ void VehicleStore::update(const Vehicle &before, const Vehicle &after)
                                  .arg(quoted(before.name)));
     }
     // Rows changed: none also when they were as asked already.
-    Vehicle asked = after;
+    Vehicle asked = storable(after);
     asked.id = now->id;
     if (*now == asked)
         return;

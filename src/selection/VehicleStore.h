@@ -61,6 +61,16 @@ public:
     // False when it was gone already.
     bool remove(qint64 id);
 
+    // The rows of Units::totals() whose capacity column the table lacks: a
+    // table from before the unit had a total, on a server that refused to
+    // add the column (no right to alter tables). Their capacities are
+    // neither written nor read: no limit there.
+    QList<int> unitsWithoutColumn();
+    // What the dialog says of them, a sentence each ("Kapacitu v jednotce L
+    // nelze uložit: tabulka vozidel nemá sloupec kapacita_l."); empty when
+    // the table has every column.
+    QString unitsWithoutColumnText();
+
 private:
     // "`nazev` = "...", `spz` = "...", `kapacita_t` = 24.000, ...", joined
     // by the separator; with "<=>" and " and " the vehicle's values are a
@@ -71,8 +81,12 @@ private:
     void write(const QString &sql, const Vehicle &vehicle);
     QList<Vehicle> read(const QString &condition);
     qint64 single(const QString &sql);
+    // The vehicle as the table can keep it: no limit in the units it has no column for.
+    Vehicle storable(Vehicle vehicle);
 
     DbConnection &m_connection;
+    // The table's columns, read once by the first statement that names them.
+    std::optional<TableColumns> m_columns;
 };
 
 } // namespace trasovka

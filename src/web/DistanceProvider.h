@@ -52,6 +52,10 @@ using LegDistances = QHash<Leg, LegDistance>;
 // No road in Europe is longer; a distance beyond it (or below nothing) is a
 // wrong reply, never used or kept.
 constexpr double MaxLegKm = 5000;
+// The one rule for a leg had, whoever asks: the cache keeps and reads
+// exactly these, and the tour's sums and its order use them. 0 m between two
+// different ends is an answer (both snap to one point of the road), so a
+// tour with such a leg is measured, and the leg kept is believed next time.
 bool isRoad(const LegDistance &distance);
 
 // What one request may ask: origins, destinations, their product, and all

@@ -231,13 +231,22 @@ void Geocoding::DejGPS()
         // time writes the shared reply file too.
         static const std::atomic<bool> never{false};
         QByteArray reply;
-        if (FetchReply(requestUrl(m_settings, place.psc, place.postOffice), m_replyFile, m_timeouts, never, reply)
-            == FetchResult::NoReply) {
+        int status = 0;
+        const FetchResult result =
+            FetchReply(requestUrl(m_settings, place.psc, place.postOffice), m_replyFile, m_timeouts, never, reply, &status);
+        if (result == FetchResult::NoReply) {
             // No reply at all: the run stops here; the next refresh starts over.
             m_pause.stop();
             m_running = false;
             emit stopped();
             emit ended();
+            return;
+        }
+        // The service refused or failed this request: the place is not
+        // located, and the log says what the service answered.
+        if (result == FetchResult::ErrorStatus) {
+            m_failures.append(logLine() + QStringLiteral(" (") + httpErrorText(status) + u')');
+            nextPlace();
             return;
         }
         // An unusable reply comes as an empty one: the place is not located.

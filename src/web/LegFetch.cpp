@@ -129,14 +129,17 @@ void LegFetch::run(std::shared_ptr<const Plan> plan, quint64 run)
             // The reply is read from memory: another request may rewrite the
             // shared reply file meanwhile.
             QByteArray reply;
+            int status = 0;
             const FetchResult result =
-                FetchReply(plan->provider->requestUrl(block), plan->replyFile, plan->timeouts, m_abort, reply);
+                FetchReply(plan->provider->requestUrl(block), plan->replyFile, plan->timeouts, m_abort, reply, &status);
             if (m_abort)
                 return;
             const std::optional<BlockReply> answer =
                 result == FetchResult::Whole ? plan->provider->legs(reply, block) : std::nullopt;
             if (!answer) {
                 outcome.failedRequest = int(i);
+                if (result == FetchResult::ErrorStatus)
+                    outcome.failure = httpErrorText(status);
                 end();
                 return;
             }

@@ -43,6 +43,7 @@ public:
         LegDistances legs;      // every wanted leg that could be had, known or fetched
         int requests = 0;       // requests the run had to make
         int failedRequest = -1; // the request (from 0) that got no usable answer; -1 none
+        QString failure;        // what the service said of it, when it said anything ("... HTTP 503.")
         QString error;          // a file that could not be written; empty otherwise
         std::any work;
     };

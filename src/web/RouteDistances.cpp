@@ -42,7 +42,7 @@ Summary summarise(const TourStop &store, const TourStops &stops, const LegDistan
         if (from == to)
             return 0.0;
         const auto it = legs.constFind({from, to});
-        return it == legs.cend() ? -1.0 : it->km();
+        return it == legs.cend() || !isRoad(*it) ? -1.0 : it->km();
     };
     const auto line = [](const QString &from, const QString &to) { return from + QStringLiteral(" - ") + to; };
     const auto legText = [](double distance) { return NumberFormats::distance(distance) + QStringLiteral(" km"); };
@@ -81,9 +81,7 @@ Summary summarise(const TourStop &store, const TourStops &stops, const LegDistan
     }
 
     const double back = km(stops.last().gps, store.gps);
-    // Unlike a leg between two stops, a way back of nothing is taken as
-    // a distance that was not obtained.
-    if (!(back > 0)) {
+    if (back < 0) {
         summary.message = QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!");
         return summary;
     }
@@ -144,7 +142,7 @@ RouteMeasurement::RouteMeasurement(const DistanceService &service, QObject *pare
             m_summary = summary;
             emit finished(summary.total, summary.hint);
         } else {
-            emit failed(summary.message);
+            emit failed(outcome.failure.isEmpty() ? summary.message : summary.message + u' ' + outcome.failure);
         }
     });
     connect(m_fetch, &LegFetch::cancelled, this, &RouteMeasurement::cancelled);

@@ -53,9 +53,10 @@ struct Summary {
 };
 
 // The tour's total and legs, from the legs had: the one sum of a tour,
-// whoever measured it. A leg not had is told by the overview row of its
-// stop; a way back of nothing counts as not had. stepDone(i) follows every
-// stop i (0-based) and the way back (stops.size()). A stop without
+// whoever measured it. A leg is had as isRoad() says, the way back like
+// any other; one not had is told by the overview row of its stop, or as the
+// way back. stepDone(i) follows every stop i (0-based) and the way back
+// (stops.size()). A stop without
 // coordinates or no stop at all is the caller's to refuse before.
 Summary summarise(const TourStop &store, const TourStops &stops, const LegDistances &legs,
                   const std::function<void(int)> &stepDone = {});

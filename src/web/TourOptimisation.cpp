@@ -23,9 +23,10 @@ TourOptimisation::TourOptimisation(const DistanceService &service, QObject *pare
             return;
         }
         if (outcome.failedRequest >= 0) {
-            emit failed(QStringLiteral("Nelze zjistit vzdálenosti mezi místy (dotaz %1 z %2)!")
-                            .arg(outcome.failedRequest + 1)
-                            .arg(outcome.requests));
+            const QString message = QStringLiteral("Nelze zjistit vzdálenosti mezi místy (dotaz %1 z %2)!")
+                                        .arg(outcome.failedRequest + 1)
+                                        .arg(outcome.requests);
+            emit failed(outcome.failure.isEmpty() ? message : message + u' ' + outcome.failure);
             return;
         }
         const auto *search = std::any_cast<Search>(&outcome.work);
@@ -76,7 +77,7 @@ void TourOptimisation::start(const TourStop &store, const TourStops &places, con
                 if (from == to || ends.at(from).gps == ends.at(to).gps)
                     continue;
                 const auto it = legs.constFind({ends.at(from).gps, ends.at(to).gps});
-                if (it == legs.cend()) {
+                if (it == legs.cend() || !isRoad(*it)) {
                     search.message = QStringLiteral("Nelze zjistit vzdálenost: %1 - %2!")
                                          .arg(ends.at(from).place, ends.at(to).place);
                     return std::any(search);

@@ -61,6 +61,8 @@ struct Transfer {
     // have blocks of their own that are not the reply.
     long blockStatus = 0;
     bool blockHasLocation = false;
+    // The status of the reply itself, once its headers are in.
+    long replyStatus = 0;
 
     bool openFile()
     {
@@ -124,8 +126,10 @@ struct Transfer {
         } else if (line.isEmpty()) {
             const bool interim = blockStatus < 200;
             const bool redirect = isRedirect() && blockHasLocation;
-            if (!interim && !redirect)
+            if (!interim && !redirect) {
                 replyArrived = true;
+                replyStatus = blockStatus;
+            }
         }
         return true;
     }
@@ -204,6 +208,7 @@ CURLcode perform(CURL *h, const std::atomic<bool> *abort, bool &aborted)
 struct Outcome {
     FetchResult result;
     bool arrived;
+    int status = 0;
 };
 
 Outcome fetch(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
@@ -295,15 +300,22 @@ Outcome fetch(const QString &url, const QString &fileName, const FetchTimeouts &
         throwFileError(fileName, transfer.file.errorString());
     transfer.file.close();
 
+    const int status = int(transfer.replyStatus);
+    // A refusal or a failure of the server is that, whatever its body looks
+    // like: an error page, or a stale answer a proxy kept.
+    if (status >= 400) {
+        qCInfo(lcFetch, "reply with HTTP status %d", status);
+        return {FetchResult::ErrorStatus, true, status};
+    }
     if (transfer.overLimit) {
         qCInfo(lcFetch, "reply cut off after %lld bytes", static_cast<long long>(MaxReplyBytes));
-        return {FetchResult::Unusable, true};
+        return {FetchResult::Unusable, true, status};
     }
     if (rc != CURLE_OK) {
         qCInfo(lcFetch, "reply broke off: %s (%s)", curl_easy_strerror(rc), errorText);
-        return {FetchResult::Unusable, true};
+        return {FetchResult::Unusable, true, status};
     }
-    return {FetchResult::Whole, true};
+    return {FetchResult::Whole, true, status};
 }
 
 } // namespace
@@ -327,13 +339,20 @@ bool DownloadURL_NOCache(const QString &url, const QString &fileName, const Fetc
 }
 
 FetchResult FetchReply(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
-                       const std::atomic<bool> &abort, QByteArray &body)
+                       const std::atomic<bool> &abort, QByteArray &body, int *status)
 {
     body.clear();
-    const FetchResult result = fetch(url, fileName, timeouts, &abort, &body).result;
-    if (result != FetchResult::Whole)
+    const Outcome outcome = fetch(url, fileName, timeouts, &abort, &body);
+    if (outcome.result != FetchResult::Whole)
         body.clear();
-    return result;
+    if (status)
+        *status = outcome.status;
+    return outcome.result;
+}
+
+QString httpErrorText(int status)
+{
+    return QStringLiteral("Služba odpověděla chybou HTTP %1.").arg(status);
 }
 
 void setTrustedAuthorities(const QString &pemFile)

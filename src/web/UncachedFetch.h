@@ -58,13 +58,20 @@ enum class FetchResult {
     Unusable, // the server answered, but not with a reply to go by: it broke
               // off, ran into the time-out or beyond MaxReplyBytes, or sent
               // an https request on to http
+    ErrorStatus, // the server answered with an HTTP error status (4xx, 5xx):
+                 // whatever its body says, it is no answer to the request
 };
 
 // The abortable fetch above, telling a whole reply from an unusable one. The
 // file is written as above; body receives the reply only when it is Whole and
-// is empty otherwise. An abort gives NoReply.
+// is empty otherwise. An abort gives NoReply. When status is given it
+// receives the reply's HTTP status (0 when no reply came).
 FetchResult FetchReply(const QString &url, const QString &fileName, const FetchTimeouts &timeouts,
-                       const std::atomic<bool> &abort, QByteArray &body);
+                       const std::atomic<bool> &abort, QByteArray &body, int *status = nullptr);
+
+// What the dispatcher is told of a reply with an HTTP error status:
+// "Služba odpověděla chybou HTTP 503."
+QString httpErrorText(int status);
 
 // A file of certificate authorities (PEM) that https requests trust, beside
 // the system's folder of them; empty (the default) for the system's own

@@ -93,6 +93,7 @@ private slots:
     void aSaveThatFailsHalfwayLeavesNoPartialList();
     void aLabelWithoutANoteNumberIsSavedWhole();
     void aLabelTheTableCannotTakeIsRefusedFirst();
+    void aBarcodeTheTableCannotTakeIsRefusedFirst();
     void aDocumentChosenTwiceIsSavedOnce();
     void theListShowsWhatToLoadAndItsTotals();
     void whoeverHoldsTheSaveIsNamed();
@@ -345,6 +346,27 @@ void TestListPrintout::aLabelTheTableCannotTakeIsRefusedFirst()
     const QString message = prompts().texts().first();
     QVERIFY2(message.contains(QStringLiteral("240137?/D09")) && message.contains(QStringLiteral("10 znaků"))
                  && !message.contains(QStringLiteral("12345/D01")),
+             qPrintable(message));
+    QVERIFY(ModalDialogs::answered().isEmpty());
+    QVERIFY(!temporaryListExists(window()->connection()));
+    QCOMPARE(savedCount(db()), 0);
+    QCOMPARE(window()->overview().count(), 2);
+}
+
+// A table of saved lists whose barcode column could not be widened: the
+// documents whose barcode ("0200" and the label's number part) does not fit
+// are named before anything is written, rather than the save failing at the
+// end or the barcode being cut.
+void TestListPrintout::aBarcodeTheTableCannotTakeIsRefusedFirst()
+{
+    start();
+    db().connect()->execute(QStringLiteral("ALTER TABLE mapa_vyber MODIFY carkod varchar(10) DEFAULT NULL"));
+    m_desk->choosePlaces({QStringLiteral("1201"), QStringLiteral("1204")});
+    m_desk->printList();
+    QCOMPARE(prompts().count(), 1);
+    const QString message = prompts().texts().first();
+    QVERIFY2(message.contains(QStringLiteral("240137?/D09")) && message.contains(QStringLiteral("10 znaků"))
+                 && message.contains(QStringLiteral("carkod")) && !message.contains(QStringLiteral("12345/D01")),
              qPrintable(message));
     QVERIFY(ModalDialogs::answered().isEmpty());
     QVERIFY(!temporaryListExists(window()->connection()));

@@ -35,16 +35,18 @@ void TestSavedLists::narrowSavedLabelsAreWidenedOnce_data()
 {
     QTest::addColumn<QString>("obj");
     QTest::addColumn<int>("width");
-    QTest::newRow("the enterprise system's obj") << "dokladd varchar(10), dealer varchar(5)" << 20;
-    QTest::newRow("long dealer codes") << "dokladd varchar(10), dealer varchar(12)" << 24;
-    QTest::newRow("long document numbers") << "dokladd varchar(16), dealer varchar(5)" << 23;
-    QTest::newRow("no obj to look at") << "" << 20;
+    QTest::addColumn<int>("barcodeWidth"); // "0200" and the label's number part
+    QTest::newRow("the enterprise system's obj") << "dokladd varchar(10), dealer varchar(5)" << 20 << 20;
+    QTest::newRow("long dealer codes") << "dokladd varchar(10), dealer varchar(12)" << 24 << 20;
+    QTest::newRow("long document numbers") << "dokladd varchar(16), dealer varchar(5)" << 23 << 21;
+    QTest::newRow("no obj to look at") << "" << 20 << 20;
 }
 
 void TestSavedLists::narrowSavedLabelsAreWidenedOnce()
 {
     QFETCH(QString, obj);
     QFETCH(int, width);
+    QFETCH(int, barcodeWidth);
     TestDatabase db;
     {
         DbConnection admin(db.params());
@@ -63,16 +65,23 @@ void TestSavedLists::narrowSavedLabelsAreWidenedOnce()
     c.setSessionSetup(DatabaseSession::setup({SavedLists::table()}));
     QCOMPARE(SavedLists::savedLabelWidth(c), width);
     QCOMPARE(SavedLists::neededLabelWidth(c), width);
+    QCOMPARE(SavedLists::savedBarcodeWidth(c), barcodeWidth);
+    QCOMPARE(SavedLists::neededBarcodeWidth(c), barcodeWidth);
     QCOMPARE(single(c, "select group_concat(concat(id, ':', identrad, ':', typ, ':', cislodokla, ':', carkod) "
                        "order by id separator ' ') from mapa_vyber"),
              QStringLiteral("1:1201:OBJ:12345/D01:020012345 2:1202:DL:4711?/D03:04004711?"));
-    // The widest label fits whole, and the next opening leaves the table alone.
+    // The widest label and its barcode fit whole, and the next opening
+    // leaves the table alone.
     const QString widest = QString(width - 4, u'9') + QStringLiteral("?/D9");
-    c.execute("insert into mapa_vyber set identrad = \"1203\", typ = \"DL\", cislodokla = \"" + widest + "\"");
-    QCOMPARE(single(c, "select cislodokla from mapa_vyber where identrad = '1203'"), widest);
+    const QString widestBarcode = QStringLiteral("0400") + QString(barcodeWidth - 5, u'9') + QStringLiteral("?");
+    c.execute("insert into mapa_vyber set identrad = \"1203\", typ = \"DL\", cislodokla = \"" + widest
+              + "\", carkod = \"" + widestBarcode + "\"");
+    QCOMPARE(single(c, "select concat(cislodokla, ' ', carkod) from mapa_vyber where identrad = '1203'"),
+             widest + u' ' + widestBarcode);
     c.disconnect();
     c.execute("do 1");
     QCOMPARE(SavedLists::savedLabelWidth(c), width);
+    QCOMPARE(SavedLists::savedBarcodeWidth(c), barcodeWidth);
 }
 
 void TestSavedLists::theReportReadsTheTablesColumns()

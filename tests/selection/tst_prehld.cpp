@@ -161,7 +161,7 @@ private slots:
     void tourOfTwoPlacesMakesThreeRequests_data();
     void tourOfTwoPlacesMakesThreeRequests();
     void failedLegStopsTheTour();
-    void wayBackOfNothingIsAnError();
+    void wayBackOfNothingIsMeasured();
     void longTourIsRoundedToKilometres();
     void tourNeedsTheStoreAndEntries();
     void clearingCancelsAMeasurement();
@@ -578,14 +578,16 @@ void TestPrehld::failedLegStopsTheTour()
     QVERIFY(prehld()->findChild<QPushButton *>(QStringLiteral("suiButton3"))->isEnabled());
 }
 
-void TestPrehld::wayBackOfNothingIsAnError()
+void TestPrehld::wayBackOfNothingIsMeasured()
 {
     start("suiRadioButton1_Checked=True\nsuiEdit2_Text=Brno\nsuiCheckBox4_Checked=True");
     m_desk->choosePlaces({QStringLiteral("101")});
+    // Both ends on one point of the road: the tour is the way there.
+    stub().setDistance(QStringLiteral("Brno,Cesko"), QStringLiteral("49.3961,15.5912"), 86.4);
     stub().setDistanceText(QStringLiteral("49.3961,15.5912"), QStringLiteral("Brno,Cesko"), QStringLiteral("0 km"));
     m_desk->measure();
-    QTRY_COMPARE_WITH_TIMEOUT(prompts().texts(), QStringList{QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!")},
-                              20000);
+    QTRY_COMPARE_WITH_TIMEOUT(labelText(prehld(), "Label5"), QStringLiteral("cca:  86 km"), 20000);
+    QCOMPARE(prompts().texts(), QStringList());
 }
 
 void TestPrehld::longTourIsRoundedToKilometres()

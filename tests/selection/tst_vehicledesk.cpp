@@ -144,6 +144,7 @@ private slots:
     void cleanup();
 
     void dialogAddsChangesAndRemoves();
+    void aUnitTheTableCannotKeepIsSaidOnce();
     void anotherDispatchersChangesAreNeitherLostNorMadeAgain();
     void totalsShowHowFullTheVehicleIs();
     void theChoiceIsEachUsersOwn();
@@ -249,6 +250,52 @@ void TestVehicleDesk::dialogAddsChangesAndRemoves()
     QCOMPARE(ModalDialogs::answered(), QStringList{"VehiclesDialog"});
     QCOMPARE(stored(*m_other), QStringList{"Avia|1AB 2345|25.500|NULL|NULL|1000.500"});
     QCOMPARE(items(box), (QStringList{"bez vozidla", "Avia (1AB 2345)"}));
+}
+
+// A dispatcher who may not change tables, on a table made before the L
+// unit had a total: the dialog says once that it cannot keep capacities in
+// L, offers no field for them, and adds and changes vehicles all the same.
+void TestVehicleDesk::aUnitTheTableCannotKeepIsSaidOnce()
+{
+    DbConnection admin(m_db->params());
+    admin.execute("drop table if exists mapa_vozidla");
+    admin.execute("CREATE TABLE mapa_vozidla (id int(11) NOT NULL AUTO_INCREMENT, nazev varchar(40) NOT NULL, "
+                  "spz varchar(15) NOT NULL DEFAULT '', kapacita_t decimal(12,3) DEFAULT NULL, "
+                  "kapacita_vj decimal(12,3) DEFAULT NULL, kapacita_kg decimal(12,3) DEFAULT NULL, "
+                  "PRIMARY KEY (id), UNIQUE KEY nazev (nazev)) ENGINE=InnoDB DEFAULT CHARSET=cp1250");
+    DbParams clerk = m_db->params();
+    clerk.user = QStringLiteral("d_%1").arg(QCoreApplication::applicationPid());
+    clerk.password = QStringLiteral("Heslo-1");
+    admin.execute(QStringLiteral("create or replace user '%1'@'127.0.0.1' identified by '%2'").arg(clerk.user, clerk.password));
+    admin.execute(QStringLiteral("grant select, insert, update, delete, create, drop, create temporary tables, "
+                                 "lock tables on `%1`.* to '%2'@'127.0.0.1'")
+                      .arg(m_db->name(), clerk.user));
+    const auto dropUser = qScopeGuard([&] { admin.execute(QStringLiteral("drop user '%1'@'127.0.0.1'").arg(clerk.user)); });
+
+    auto d = std::make_unique<Desk>(clerk);
+    d->prehld->show();
+    QCoreApplication::processEvents();
+    whenTheDialogOpens([&](QDialog *dialog) {
+        auto *said = part<QLabel>(dialog, "unitsWithoutColumn");
+        QVERIFY(said->isVisibleTo(dialog));
+        QCOMPARE(said->text(), QStringLiteral("Kapacitu v jednotce L nelze uložit: tabulka vozidel nemá sloupec kapacita_l."));
+        QVERIFY(!part<QLineEdit>(dialog, "capacityL")->isEnabled());
+        QVERIFY(part<QLineEdit>(dialog, "capacityT")->isEnabled());
+        type(dialog, QStringLiteral("Avia"), QStringLiteral("1AB 2345"), {"24", "", "", "1 000,5"});
+        click(dialog, "saveButton");
+        part<QListWidget>(dialog, "vehicleList")->setCurrentRow(0);
+        part<QLineEdit>(dialog, "capacityT")->setText(QStringLiteral("25,5"));
+        click(dialog, "saveButton");
+        QCOMPARE(items(part<QListWidget>(dialog, "vehicleList")), QStringList{"Avia (1AB 2345)"});
+    });
+    part<QToolButton>(d->prehld.get(), "vehiclesButton")->click();
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(m_prompts->count(), 0);
+    DbQuery q(admin);
+    q.setSql(QStringLiteral("select concat_ws('|', nazev, spz, kapacita_t, ifnull(kapacita_vj, 'NULL'), kapacita_kg) "
+                            "as v from mapa_vozidla"));
+    q.open();
+    QCOMPARE(q.text(QStringLiteral("v")), QStringLiteral("Avia|1AB 2345|25.500|NULL|1000.500"));
 }
 
 void TestVehicleDesk::anotherDispatchersChangesAreNeitherLostNorMadeAgain()

@@ -28,6 +28,7 @@ class TestVehicleTable : public QObject {
 private slots:
     void vehiclesGetAColumnForEachUnit_data();
     void vehiclesGetAColumnForEachUnit();
+    void aTableThatCouldNotBeGivenAColumnStillTakesVehicles();
 };
 
 void TestVehicleTable::vehiclesGetAColumnForEachUnit_data()
@@ -86,6 +87,55 @@ void TestVehicleTable::vehiclesGetAColumnForEachUnit()
     } catch (const DbError &e) {
         QCOMPARE(e.code(), 1062u);
     }
+}
+
+// A dispatcher who may not change tables, on a table made before the L
+// unit had a total: vehicles are added and changed with the capacities the
+// table has columns for, and the unit it lacks is named.
+void TestVehicleTable::aTableThatCouldNotBeGivenAColumnStillTakesVehicles()
+{
+    TestDatabase db;
+    DbParams clerk = db.params();
+    clerk.user = QStringLiteral("v_%1").arg(QCoreApplication::applicationPid());
+    clerk.password = QStringLiteral("Heslo-1");
+    DbConnection admin(db.params());
+    admin.execute("CREATE TABLE mapa_vozidla (id int(11) NOT NULL AUTO_INCREMENT, nazev varchar(40) NOT NULL, "
+                  "spz varchar(15) NOT NULL DEFAULT '', kapacita_t decimal(12,3) DEFAULT NULL, "
+                  "kapacita_vj decimal(12,3) DEFAULT NULL, kapacita_kg decimal(12,3) DEFAULT NULL, "
+                  "PRIMARY KEY (id), UNIQUE KEY nazev (nazev)) ENGINE=InnoDB DEFAULT CHARSET=cp1250");
+    admin.execute(QStringLiteral("create or replace user '%1'@'127.0.0.1' identified by '%2'").arg(clerk.user, clerk.password));
+    admin.execute(QStringLiteral("grant select, insert, update, delete, create on `%1`.* to '%2'@'127.0.0.1'")
+                      .arg(db.name(), clerk.user));
+    const auto dropUser = qScopeGuard([&] { admin.execute(QStringLiteral("drop user '%1'@'127.0.0.1'").arg(clerk.user)); });
+
+    DbConnection c(clerk);
+    c.setSessionSetup(DatabaseSession::setup({VehicleStore::table()}));
+    const int litres = Units::totalIndex(QStringLiteral("L"));
+    QVERIFY(litres >= 0);
+    QList<std::optional<long double>> capacities;
+    for (int unit = 0; unit < Units::totals().size(); ++unit)
+        capacities.append(100.0L * (unit + 1));
+
+    VehicleStore store(c);
+    QCOMPARE(store.unitsWithoutColumn(), QList<int>{litres});
+    QCOMPARE(store.unitsWithoutColumnText(),
+             QStringLiteral("Kapacitu v jednotce L nelze uložit: tabulka vozidel nemá sloupec kapacita_l."));
+    const qint64 id = store.add(Vehicle{0, QStringLiteral("Avia"), QStringLiteral("1AB 2345"), capacities});
+    QVERIFY(id > 0);
+    QList<std::optional<long double>> kept = capacities;
+    kept[litres] = std::nullopt;
+    QCOMPARE(store.list(), QList<Vehicle>{(Vehicle{id, QStringLiteral("Avia"), QStringLiteral("1AB 2345"), kept})});
+
+    Vehicle changed = store.list().first();
+    changed.registration = QStringLiteral("2BC 3456");
+    changed.capacities = capacities;
+    changed.capacities[0] = 24.5L;
+    VehicleStore(c).update(store.list().first(), changed);
+    kept[0] = 24.5L;
+    QCOMPARE(VehicleStore(c).list(), QList<Vehicle>{(Vehicle{id, QStringLiteral("Avia"), QStringLiteral("2BC 3456"), kept})});
+    QCOMPARE(single(c, "select count(*) from information_schema.columns where table_schema = database() "
+                       "and table_name = 'mapa_vozidla' and column_name = 'kapacita_l'"),
+             QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestVehicleTable)

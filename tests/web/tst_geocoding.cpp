@@ -163,7 +163,11 @@ private slots:
         waitForEnd();
         QCOMPARE(m_events, (QStringList{"started 1", "place 1", "finished", "ended"}));
         QCOMPARE(m_stub->requests().size(), 1);
-        QCOMPARE(m_geo->failures(), QStringList{QStringLiteral("Doklad D5, chyba PSČ: 60200")});
+        // The error page comes with HTTP 500, which the log says.
+        const QString said = failure == ServiceStub::Failure::HtmlErrorPage
+                                 ? QStringLiteral(" (Služba odpověděla chybou HTTP 500.)")
+                                 : QString();
+        QCOMPARE(m_geo->failures(), QStringList{QStringLiteral("Doklad D5, chyba PSČ: 60200") + said});
         QCOMPARE(gpsByDocument().value("D5"), QStringLiteral("NULL"));
         QVERIFY(cacheRows().isEmpty());
     }
@@ -213,6 +217,39 @@ private slots:
         QCOMPARE(store.coordinates(QStringLiteral("Brno,Cesko")), QString());
         QVERIFY(storedPlaces().isEmpty());
         QCOMPARE(m_stub->requests().size(), 2); // nothing went on to http
+    }
+
+    // A refusal or a failure of the service is no answer, though its body
+    // holds the place: the place is logged with the status, nothing is
+    // written or kept, for the run and for the store place alike.
+    void errorStatusIsLoggedWithItAndNothingKept_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("key refused") << 403;
+        QTest::newRow("not found") << 404;
+        QTest::newRow("service unavailable") << 503;
+    }
+    void errorStatusIsLoggedWithItAndNothingKept()
+    {
+        QFETCH(int, status);
+        m_stub->setPlace(QStringLiteral("60200"), kLat60200, kLng60200, QStringLiteral("Brno"));
+        m_stub->setFailure(QStringLiteral("60200"), ServiceStub::Failure::ErrorStatus);
+        m_stub->setFailure(QStringLiteral("Brno"), ServiceStub::Failure::ErrorStatus); // the store place's request
+        m_stub->setErrorStatus(status);
+
+        m_geo->start(fill({{"D5", "60200", "Brno 2"}}));
+        waitForEnd();
+        QCOMPARE(m_events, (QStringList{"started 1", "place 1", "finished", "ended"}));
+        const QString line = kLine60200 + QStringLiteral(" (Služba odpověděla chybou HTTP %1.)").arg(status);
+        QCOMPARE(m_geo->failures(), QStringList{line});
+        QCOMPARE(readAll(logFile()), (line + QLatin1Char('\n')).toUtf8());
+        QCOMPARE(gpsByDocument().value("D5"), QStringLiteral("NULL"));
+        QVERIFY(cacheRows().isEmpty());
+
+        StoreLocation store(*m_conn, m_stub->settings());
+        store.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(store.coordinates(QStringLiteral("Brno,Cesko")), QString());
+        QVERIFY(storedPlaces().isEmpty());
     }
 
     // Coordinates go into the page and both caches as the reply writes them,

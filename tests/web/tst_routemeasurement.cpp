@@ -141,8 +141,8 @@ private slots:
                                         "C - Trebic,Cesko  33,60 km * "));
     }
 
-    // A leg of nothing between two entries is accepted (and left out of the
-    // hint); a way back of nothing is not.
+    // A leg of nothing is an answer (two ends on one point of the road),
+    // the way back as any other; it is left out of the hint.
     void zeroLegs()
     {
         setLegs({{kStore, kOkrisky.gps, "6.2 km"}, {kOkrisky.gps, kBrno.gps, "0 km"}, {kBrno.gps, kStore, "61.0 km"}});
@@ -153,8 +153,9 @@ private slots:
 
         m_stub->setDistanceText(kBrno.gps, kStore, QStringLiteral("0 km"));
         r = measure(kStore, {kOkrisky, kBrno});
-        QCOMPARE(r.events, QStringList({"started 3", "progress 1", "progress 2",
-                                        "failed: Nelzet zjisti vzdálenost (cesta zpět)!", "ended"}));
+        QCOMPARE(r.events, QStringList({"started 3", "progress 1", "progress 2", "progress 3", "finished", "ended"}));
+        QCOMPARE(r.total, QStringLiteral("cca:  6 km"));
+        QCOMPARE(r.hint, QStringLiteral("Trebic,Cesko - Okrisky  6,20 km * "));
     }
 
     void failedLeg_data()
@@ -165,7 +166,8 @@ private slots:
         const QString row3 = QStringLiteral("Nelze zjistit vzdálenost (řádek 3)!");
         QTest::newRow("third leg without a route") << 2 << Failure::ZeroResults << row3;
         QTest::newRow("third leg over the limit") << 2 << Failure::OverQueryLimit << row3;
-        QTest::newRow("third leg error page") << 2 << Failure::HtmlErrorPage << row3;
+        QTest::newRow("third leg error page") << 2 << Failure::HtmlErrorPage
+                                              << row3 + QStringLiteral(" Služba odpověděla chybou HTTP 500.");
         QTest::newRow("third leg broken off") << 2 << Failure::Broken << row3;
         QTest::newRow("first leg, key refused") << 0 << Failure::RequestDenied << QStringLiteral("Nelze zjistit vzdálenost (řádek 1)!");
         QTest::newRow("way back without a route") << 3 << Failure::ZeroResults << QStringLiteral("Nelzet zjisti vzdálenost (cesta zpět)!");

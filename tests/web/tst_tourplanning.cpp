@@ -59,7 +59,7 @@ struct Outcome {
     QString hint;
 };
 
-Outcome optimise(TourOptimisation &tour, const QList<RouteStop> &places)
+Outcome optimise(TourOptimisation &tour, const QList<RouteStop> &places, const TourStop &store = {kStore, kStore})
 {
     Outcome outcome;
     QSignalSpy ended(&tour, &TourOptimisation::ended);
@@ -71,13 +71,14 @@ Outcome optimise(TourOptimisation &tour, const QList<RouteStop> &places)
     });
     QObject::connect(&tour, &TourOptimisation::failed, &context,
                      [&](const QString &message) { outcome.event = QStringLiteral("failed: ") + message; });
-    tour.start(kStore, places);
+    tour.start(store, places);
     if (ended.isEmpty() && !ended.wait(20000))
         outcome.event = QStringLiteral("no end");
     return outcome;
 }
 
-Outcome measure(RouteMeasurement &route, const QList<RouteStop> &stops)
+// The store asked about by its place text, unless given otherwise.
+Outcome measure(RouteMeasurement &route, const QList<RouteStop> &stops, const TourStop &store = {kStore, kStore})
 {
     Outcome outcome;
     QSignalSpy ended(&route, &RouteMeasurement::ended);
@@ -89,7 +90,7 @@ Outcome measure(RouteMeasurement &route, const QList<RouteStop> &stops)
     });
     QObject::connect(&route, &RouteMeasurement::failed, &context,
                      [&](const QString &message) { outcome.event = QStringLiteral("failed: ") + message; });
-    route.start(kStore, stops);
+    route.start(store, stops);
     if (ended.isEmpty() && !ended.wait(20000))
         outcome.event = QStringLiteral("no end");
     return outcome;
@@ -249,6 +250,38 @@ private slots:
         QCOMPARE(m_stub->requests().size(), 0);
     }
 
+    // An OSRM server answers 0 m where two ends snap to one point of its
+    // road: the tour is measured, the leg kept is believed the next time
+    // (nothing asked), and the optimisation takes it as well.
+    void aWayBackOfNothingIsMeasuredAndBelieved()
+    {
+        const TourStop store{kStore, QStringLiteral("49.2149,15.8817")};
+        const QList<RouteStop> stops{kOkrisky, kBrno};
+        m_stub->setDistance(kBrno.gps, store.gps, 0);
+        DistanceService distances(m_stub->osrmSettings());
+        RouteMeasurement route(distances);
+        distances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        distances.setCache(m_cache.get());
+        const Outcome first = measure(route, stops, store);
+        QCOMPARE(first.event, QStringLiteral("finished"));
+        QCOMPARE(route.summary().legKm.last(), 0.0);
+        QCOMPARE(m_stub->requests().size(), 3);
+        QCOMPARE(scalar(QStringLiteral("select metry from mapa_km where odkud = '%1' and kam = '%2'").arg(kBrno.gps, store.gps)),
+                 QStringLiteral("0"));
+
+        m_stub->clearRequests();
+        const Outcome second = measure(route, stops, store);
+        QCOMPARE(second.event, QStringLiteral("finished"));
+        QCOMPARE(second.total, first.total);
+        QCOMPARE(m_stub->requests().size(), 0);
+
+        DistanceService tourDistances(m_stub->osrmSettings());
+        TourOptimisation tour(tourDistances);
+        tourDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tourDistances.setCache(m_cache.get());
+        QCOMPARE(optimise(tour, stops, store).event, QStringLiteral("finished"));
+    }
+
     // A leg older than the days set is asked again (and kept anew); with 0
     // days nothing is read or kept.
     void expiredLegsAreFetchedAgain_data()
@@ -294,16 +327,18 @@ private slots:
     void failedRepliesAreNotStored_data()
     {
         QTest::addColumn<Failure>("failure");
-        QTest::newRow("no route") << Failure::ZeroResults;
-        QTest::newRow("quota") << Failure::OverQueryLimit;
-        QTest::newRow("error page") << Failure::HtmlErrorPage;
-        QTest::newRow("broken JSON") << Failure::Malformed;
-        QTest::newRow("cut off") << Failure::Broken;
+        QTest::addColumn<QString>("said"); // what the service's HTTP status adds to the message
+        QTest::newRow("no route") << Failure::ZeroResults << "";
+        QTest::newRow("quota") << Failure::OverQueryLimit << "";
+        QTest::newRow("error page") << Failure::HtmlErrorPage << " Služba odpověděla chybou HTTP 500.";
+        QTest::newRow("broken JSON") << Failure::Malformed << "";
+        QTest::newRow("cut off") << Failure::Broken << "";
     }
 
     void failedRepliesAreNotStored()
     {
         QFETCH(Failure, failure);
+        QFETCH(QString, said);
         m_stub->setDistanceFailure(kOkrisky.gps, kBrno.gps, failure);
         DistanceService routeDistances(m_stub->settings());
         RouteMeasurement route(routeDistances);
@@ -311,7 +346,7 @@ private slots:
         routeDistances.setFetchTimeouts({2000, 2000});
         routeDistances.setCache(m_cache.get());
         const Outcome outcome = measure(route, {kOkrisky, kBrno, kZnojmo});
-        QCOMPARE(outcome.event, QStringLiteral("failed: Nelze zjistit vzdálenost (řádek 2)!"));
+        QCOMPARE(outcome.event, QStringLiteral("failed: Nelze zjistit vzdálenost (řádek 2)!") + said);
         QCOMPARE(storedLegs(), QStringList{kStore + QStringLiteral(" > ") + kOkrisky.gps});
 
         // The optimisation's block with the failed leg is refused as a whole
@@ -324,6 +359,41 @@ private slots:
         const Outcome optimised = optimise(tour, {kOkrisky, kBrno, kZnojmo});
         QVERIFY2(optimised.event.startsWith(QStringLiteral("failed: Nelze zjistit vzdálenost")), qPrintable(optimised.event));
         QVERIFY(!storedLegs().contains(kOkrisky.gps + QStringLiteral(" > ") + kBrno.gps));
+    }
+
+    // A reply under an HTTP error status is that request's failure, with
+    // its status said, though its body holds the distances: nothing of it
+    // is read or kept.
+    void errorStatusFailsTheRequestAndKeepsNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("key refused") << 403;
+        QTest::newRow("service unavailable") << 503;
+    }
+
+    void errorStatusFailsTheRequestAndKeepsNothing()
+    {
+        QFETCH(int, status);
+        m_stub->setDistanceFailure(kOkrisky.gps, kBrno.gps, Failure::ErrorStatus);
+        m_stub->setErrorStatus(status);
+        const QString said = QStringLiteral(" Služba odpověděla chybou HTTP %1.").arg(status);
+        DistanceService routeDistances(m_stub->settings());
+        RouteMeasurement route(routeDistances);
+        routeDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        routeDistances.setCache(m_cache.get());
+        const Outcome outcome = measure(route, {kOkrisky, kBrno, kZnojmo});
+        QCOMPARE(outcome.event, QStringLiteral("failed: Nelze zjistit vzdálenost (řádek 2)!") + said);
+        QCOMPARE(storedLegs(), QStringList{kStore + QStringLiteral(" > ") + kOkrisky.gps});
+
+        DistanceService tourDistances(m_stub->settings());
+        TourOptimisation tour(tourDistances);
+        tourDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        tourDistances.setCache(m_cache.get());
+        const Outcome optimised = optimise(tour, {kOkrisky, kBrno, kZnojmo});
+        QVERIFY2(optimised.event.startsWith(QStringLiteral("failed: Nelze zjistit vzdálenosti mezi místy"))
+                     && optimised.event.endsWith(said),
+                 qPrintable(optimised.event));
+        QCOMPARE(storedLegs(), QStringList{kStore + QStringLiteral(" > ") + kOkrisky.gps});
     }
 
     // An office's own OSRM server: no key, every end by its coordinates (the

@@ -530,6 +530,8 @@ private slots:
         QTest::newRow("endless stream") << F::EndlessStream << false << FetchResult::Unusable << false;
         QTest::newRow("slow drip") << F::SlowDrip << false << FetchResult::Unusable << true;
         QTest::newRow("https sent on to http") << F::RedirectToHttp << true << FetchResult::Unusable << false;
+        // The reply whole, but under HTTP 503: a failure, never data.
+        QTest::newRow("error status") << F::ErrorStatus << false << FetchResult::ErrorStatus << false;
     }
     void unusableReplies()
     {
@@ -548,11 +550,16 @@ private slots:
         QByteArray body("stale");
         QElapsedTimer clock;
         clock.start();
-        const FetchResult got = FetchReply(url, m_file, timeouts, abort, body);
+        int status = -1;
+        const FetchResult got = FetchReply(url, m_file, timeouts, abort, body, &status);
         const qint64 took = clock.elapsed();
         m_stub.setFailure(QStringLiteral("60200"), ServiceStub::Failure::None);
 
         QCOMPARE(got, result);
+        if (failure == ServiceStub::Failure::ErrorStatus)
+            QCOMPARE(status, 503);
+        else if (failure != ServiceStub::Failure::RedirectToHttp)
+            QCOMPARE(status, 200);
         const QByteArray file = readAll(m_file);
         QCOMPARE(body, result == FetchResult::Whole ? file : QByteArray());
         QCOMPARE(m_stub.requests().size(), 1); // a redirect to http is not followed

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace trasovka {
@@ -128,22 +129,44 @@ void ListPrintout::dropTemporary()
     execute(ZQuery1, QStringLiteral("drop temporary table if exists _mapa_vyber"));
 }
 
-QString ListPrintout::labelsTooLong(const QList<OverviewEntry> &entries, int width)
+namespace {
+
+// Why the overview cannot be saved: the documents (by their labels) whose
+// value is longer than the column of width characters takes; empty when all fit.
+QString tooLongFor(const QList<OverviewEntry> &entries, int width,
+                   const std::function<QString(const OverviewEntry &)> &value, const QString &what,
+                   const QString &column)
 {
     if (width <= 0)
         return QString();
     QStringList tooLong;
     for (const OverviewEntry &entry : entries) {
-        if (entry.label().size() > width && !tooLong.contains(entry.label()))
+        if (value(entry).size() > width && !tooLong.contains(entry.label()))
             tooLong.append(entry.label());
     }
     if (tooLong.isEmpty())
         return QString();
-    return QStringLiteral("Označení dokladů %1 jsou delší než %2 znaků, které pojme tabulka uložených seznamů "
-                          "(mapa_vyber, sloupec cislodokla).\nSeznam nebyl vytištěn ani uložen. Odeberte tyto doklady "
+    return QStringLiteral("%1 dokladů %2 jsou delší než %3 znaků, které pojme tabulka uložených seznamů "
+                          "(mapa_vyber, sloupec %4).\nSeznam nebyl vytištěn ani uložen. Odeberte tyto doklady "
                           "z přehledu, nebo požádejte správce databáze o rozšíření sloupce.")
-        .arg(tooLong.join(QStringLiteral(", ")))
-        .arg(width);
+        .arg(what, tooLong.join(QStringLiteral(", ")))
+        .arg(width)
+        .arg(column);
+}
+
+} // namespace
+
+QString ListPrintout::labelsTooLong(const QList<OverviewEntry> &entries, int width)
+{
+    return tooLongFor(entries, width, [](const OverviewEntry &entry) { return entry.label(); },
+                      QStringLiteral("Označení"), QStringLiteral("cislodokla"));
+}
+
+QString ListPrintout::barcodesTooLong(const QList<OverviewEntry> &entries, const QString &kind, int width)
+{
+    return tooLongFor(entries, width,
+                      [&kind](const OverviewEntry &entry) { return Barcodes::documentBarcode(entry.label(), kind); },
+                      QStringLiteral("Čárové kódy"), QStringLiteral("carkod"));
 }
 
 void ListPrintout::run()
@@ -151,12 +174,18 @@ void ListPrintout::run()
     // The report reads the document set, which a lost connection took along;
     // the overview waits for the dispatcher to read the documents again.
     m_connection.requireSessionTables();
-    // A label the saved lists cannot take whole would stop the save at the
-    // end, or be cut without a word: refused before anything is written.
-    if (const QString refusal = labelsTooLong(m_overview.entries(), SavedLists::savedLabelWidth(m_connection));
-        !refusal.isEmpty()) {
-        ShowError(refusal, kCaptionText);
-        return;
+    const bool orders = !m_context.orders || m_context.orders();
+    const QString kind = orders ? QStringLiteral("OBJ") : QStringLiteral("DL");
+    // A label or barcode the saved lists cannot take whole would stop the
+    // save at the end, or be cut without a word: refused before anything is
+    // written.
+    for (const QString &refusal :
+         {labelsTooLong(m_overview.entries(), SavedLists::savedLabelWidth(m_connection)),
+          barcodesTooLong(m_overview.entries(), kind, SavedLists::savedBarcodeWidth(m_connection))}) {
+        if (!refusal.isEmpty()) {
+            ShowError(refusal, kCaptionText);
+            return;
+        }
     }
     // A load over the vehicle's capacity is the dispatcher's call, made
     // before anything of the list is written.
@@ -167,8 +196,6 @@ void ListPrintout::run()
     // One moment for the whole command: the batch barcode and both stamps.
     const QDateTime now = Clock::now();
     const QString batch = Barcodes::batchBarcode(now);
-    const bool orders = !m_context.orders || m_context.orders();
-    const QString kind = orders ? QStringLiteral("OBJ") : QStringLiteral("DL");
     const QString entryStamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const QString reportStamp = now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 

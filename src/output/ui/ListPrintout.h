@@ -55,6 +55,9 @@ public:
     // Why the overview cannot be printed and saved: the labels longer than
     // the saved lists' column of width characters; empty when all fit.
     static QString labelsTooLong(const QList<OverviewEntry> &entries, int width);
+    // The same of the documents' barcodes of this kind ("OBJ", "DL") and the
+    // column of the barcodes.
+    static QString barcodesTooLong(const QList<OverviewEntry> &entries, const QString &kind, int width);
 
 signals:
     // The list was saved: the overview is to be emptied and the map rebuilt.

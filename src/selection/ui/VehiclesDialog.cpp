@@ -71,8 +71,14 @@ VehiclesDialog::VehiclesDialog(DbConnection &connection, QWidget *parent)
     auto *closeButton = makeButton("closeButton", QStringLiteral("&Zavřít"), this);
     saveButton->setDefault(true);
 
+    m_unitsWithoutColumn = new QLabel(this);
+    m_unitsWithoutColumn->setObjectName(QStringLiteral("unitsWithoutColumn"));
+    m_unitsWithoutColumn->setWordWrap(true);
+    m_unitsWithoutColumn->hide();
+
     auto *edits = new QVBoxLayout;
     edits->addLayout(form);
+    edits->addWidget(m_unitsWithoutColumn);
     auto *commands = new QHBoxLayout;
     commands->addWidget(newButton);
     commands->addWidget(saveButton);
@@ -99,9 +105,17 @@ VehiclesDialog::VehiclesDialog(DbConnection &connection, QWidget *parent)
 bool VehiclesDialog::readList(qint64 chosen)
 {
     QList<Vehicle> vehicles;
-    if (!RunGuarded([&] { vehicles = VehicleStore(m_connection).list(); }))
+    QList<int> without;
+    QString withoutText;
+    if (!RunGuarded([&] {
+            VehicleStore store(m_connection);
+            vehicles = store.list();
+            without = store.unitsWithoutColumn();
+            withoutText = store.unitsWithoutColumnText();
+        }))
         return false; // the list stays as it was; the error has been shown
     m_vehicles = vehicles;
+    showUnitsWithoutColumn(without, withoutText);
     const QSignalBlocker quiet(m_list);
     m_list->clear();
     int row = -1;
@@ -112,6 +126,17 @@ bool VehiclesDialog::readList(qint64 chosen)
     }
     m_list->setCurrentRow(row);
     return row >= 0;
+}
+
+void VehiclesDialog::showUnitsWithoutColumn(const QList<int> &units, const QString &text)
+{
+    for (int unit = 0; unit < m_capacities.size(); ++unit) {
+        const bool kept = !units.contains(unit);
+        m_capacities.at(unit)->setEnabled(kept);
+        m_capacities.at(unit)->setPlaceholderText(kept ? QStringLiteral("bez omezení") : QStringLiteral("nelze uložit"));
+    }
+    m_unitsWithoutColumn->setText(text);
+    m_unitsWithoutColumn->setVisible(!text.isEmpty());
 }
 
 void VehiclesDialog::reload(qint64 chosen)

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QList>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -43,6 +44,8 @@ private:
     bool readList(qint64 chosen);
     void showChosen();
     void refuse(const QString &message, QLineEdit *field);
+    // The units the table keeps no capacity of: their fields off, and said once above the commands.
+    void showUnitsWithoutColumn(const QList<int> &units, const QString &text);
     QLineEdit *fieldOf(int field) const;
 
     DbConnection &m_connection;
@@ -52,6 +55,7 @@ private:
     QLineEdit *m_name;
     QLineEdit *m_registration;
     QList<QLineEdit *> m_capacities; // one for each unit with a total
+    QLabel *m_unitsWithoutColumn;
     QPushButton *m_remove;
 };
 

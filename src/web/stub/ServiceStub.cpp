@@ -73,6 +73,12 @@ void ServiceStub::Impl::send(const httplib::Request &req, httplib::Response &res
         res.set_content(htmlErrorPage().toStdString(), "text/html; charset=UTF-8");
         return;
     }
+    if (failure == Failure::ErrorStatus) {
+        std::lock_guard lock(mutex);
+        res.status = errorStatus;
+        res.set_content(body.toStdString(), contentType);
+        return;
+    }
     if (failure == Failure::RedirectToHttp && secure) {
         int plainPort;
         {
@@ -363,6 +369,7 @@ QString ServiceStub::loadPlaces(const QString &fileName)
         {QStringLiteral("OVER_QUERY_LIMIT"), Failure::OverQueryLimit},
         {QStringLiteral("REQUEST_DENIED"), Failure::RequestDenied},
         {QStringLiteral("HTML_ERROR"), Failure::HtmlErrorPage},
+        {QStringLiteral("HTTP_ERROR"), Failure::ErrorStatus},
         {QStringLiteral("SLOW"), Failure::Slow},
         {QStringLiteral("BROKEN"), Failure::Broken},
     };
@@ -420,6 +427,12 @@ void ServiceStub::setSlowDelay(int ms)
 {
     std::lock_guard lock(d->mutex);
     d->slowDelay = ms;
+}
+
+void ServiceStub::setErrorStatus(int status)
+{
+    std::lock_guard lock(d->mutex);
+    d->errorStatus = status;
 }
 
 QList<ServiceStub::Request> ServiceStub::requests() const

@@ -51,6 +51,8 @@ public:
         OverQueryLimit, // quota exceeded
         RequestDenied,  // key refused
         HtmlErrorPage,  // HTTP 500 with an HTML page instead of the service's reply
+        ErrorStatus,    // the normal reply whole, under the HTTP error status
+                        // setErrorStatus() gives (503 unless told)
         Slow,           // the normal reply, after slowDelay()
         Broken,         // headers and half of the body, then the connection drops
         // The replies below hold the normal reply whole, so a client that
@@ -113,7 +115,7 @@ public:
     void setPlace(const QString &psc, const QString &lat, const QString &lng, const QString &name = QString());
     void setFailure(const QString &psc, Failure failure);
     // Reads lines "psc<TAB>lat,lng[<TAB>name]" or "psc<TAB>ZERO_RESULTS" (also
-    // OVER_QUERY_LIMIT, REQUEST_DENIED, HTML_ERROR, SLOW, BROKEN); blank lines
+    // OVER_QUERY_LIMIT, REQUEST_DENIED, HTML_ERROR, HTTP_ERROR, SLOW, BROKEN); blank lines
     // and lines starting with '#' are skipped. Returns an error text, empty on success.
     QString loadPlaces(const QString &fileName);
 
@@ -128,6 +130,8 @@ public:
     void setReplyDelay(int ms);
     // How long a Failure::Slow reply waits.
     void setSlowDelay(int ms);
+    // The status of a Failure::ErrorStatus reply.
+    void setErrorStatus(int status);
 
     QList<Request> requests() const;
     void clearRequests();

@@ -55,6 +55,7 @@ struct ServiceStub::Impl {
     QMap<Pair, Failure> distanceFailures;
     int replyDelay = 0;
     int slowDelay = 3000;
+    int errorStatus = 503;
     QList<Request> requests;
     std::function<void(const Request &)> observer;
 

@@ -20,7 +20,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: trasovka-service-stub --port N [--places FILE] [--reply-delay MS]\n"
                          "  FILE: lines psc<TAB>lat,lng[<TAB>name] or psc<TAB>ZERO_RESULTS|OVER_QUERY_LIMIT|"
-                         "REQUEST_DENIED|HTML_ERROR|SLOW|BROKEN\n"
+                         "REQUEST_DENIED|HTML_ERROR|HTTP_ERROR|SLOW|BROKEN\n"
                          "  distances: great-circle x %.2f between coordinates or named places;\n"
                          "  a place it cannot locate is NOT_FOUND\n",
                  trasovka::ServiceStub::RoadFactor);
