@@ -305,7 +305,9 @@ Timing measure(const char *label, const DocumentFilter &filter, DbConnection &db
         const PlacesToLocate places = builder.build(filter);
         ours.push_back(double(t.nsecsElapsed()) / 1e6);
         rows = int(places.size());
-        theirs.push_back(client.run(file) - clientStartup);
+        // On little data the client's own start-up varies by more than its
+        // work takes: what is left is never taken below a tenth of a millisecond.
+        theirs.push_back(std::max(0.1, client.run(file) - clientStartup));
     }
     DbQuery count(db);
     count.setSql(QStringLiteral("select count(*) as n from _map_obj"));
