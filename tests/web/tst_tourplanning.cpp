@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -280,6 +281,46 @@ private slots:
         tourDistances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
         tourDistances.setCache(m_cache.get());
         QCOMPARE(optimise(tour, stops, store).event, QStringLiteral("finished"));
+    }
+
+    // Every provider the build knows measures and orders a tour through the
+    // stand-in's answer for it, asked at the stand-in in place of its own
+    // address: a new provider (its file and its answer in the stand-in) is
+    // a row here by itself.
+    void everyProviderMeasuresAndOrders_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("path");
+        for (const DistanceProviderEntry *entry : distanceProviderEntries())
+            QTest::newRow(entry->name) << QString::fromLatin1(entry->name)
+                                       << QUrl(QString::fromLatin1(entry->defaultUrl)).path();
+    }
+    void everyProviderMeasuresAndOrders()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, path);
+        ServiceSettings settings = m_stub->settings();
+        settings.distanceProvider = provider;
+        settings.distanceMatrixUrl = m_stub->baseUrl() + path;
+        DistanceService distances(settings);
+        distances.setReplyFile(m_tmp->filePath(QStringLiteral("google.txt")));
+        QCOMPARE(distances.provider()->name(), provider);
+        // Coordinates for the store: every provider takes them.
+        const TourStop store{kStore, QStringLiteral("49.2149,15.8817")};
+        const QList<RouteStop> places{kZnojmo, kOkrisky, kBrno};
+
+        RouteMeasurement route(distances);
+        const Outcome measured = measure(route, places, store);
+        QCOMPARE(measured.event, QStringLiteral("finished"));
+        QVERIFY(measured.total.startsWith(QStringLiteral("cca: ")));
+        QVERIFY(!m_stub->requests().isEmpty());
+
+        TourOptimisation tour(distances);
+        const Outcome optimised = optimise(tour, places, store);
+        QCOMPARE(optimised.event, QStringLiteral("finished"));
+        // Třebíč -> Znojmo -> Okříšky -> Brno zigzags; the shortest tour does not.
+        QCOMPARE(optimised.order.size(), 3);
+        QVERIFY(optimised.order != (QList<int>{0, 1, 2}));
     }
 
     // A leg older than the days set is asked again (and kept anew); with 0
